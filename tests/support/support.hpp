@@ -1,0 +1,54 @@
+#pragma once
+// Helpers for tests: a fresh work folder holding ./output/, test images made
+// on the fly, and running a built program in that folder.
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A new empty folder under the system's temporary folder, with an output/
+// subfolder, removed again when the object goes.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes a greyscale image: P2 with one comment line, or P5 with 8-bit
+// samples (16-bit, most significant byte first, when maxval > 255).
+void WritePgm(const std::string& path, int width, int height, const std::vector<int>& pixels,
+              bool binary = false, int maxval = 255);
+
+// Synthetic pictures of the given size.
+std::vector<int> SmoothImage(int width, int height);
+std::vector<int> NoiseImage(int width, int height, unsigned seed);
+std::vector<int> FlatImage(int width, int height, int value);
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// The values of an ASCII PGM file as written by the library's writers.
+struct PgmContents {
+    std::string magic, comment;
+    int width = 0, height = 0, maxval = 0;
+    std::vector<long> samples;
+};
+PgmContents ReadPgmText(const std::string& path);
+
+struct RunResult {
+    int status = -1;     // exit status of the program
+    std::string output;  // everything it printed on standard output
+};
+
+// Runs the built program `name` with `args` in folder `dir`.
+RunResult RunProgram(const std::string& name, const std::vector<std::string>& args,
+                     const std::string& dir);
+
+}  // namespace testing_support
