@@ -1,0 +1,101 @@
+#include "lib/stats/entropy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "lib/fatal.hpp"
+#include "lib/image/buffer_ops.hpp"
+
+namespace {
+
+// Below this many values a comparison sort beats the fixed cost of the
+// radix passes' histograms.
+constexpr long kRadixThreshold = 2048;
+
+std::unique_ptr<int[]> AllocateCopy(long count) {
+    std::unique_ptr<int[]> buffer(new (std::nothrow) int[count]);
+    if (!buffer) [[unlikely]]
+        Fatal("ERROR: Data copy memory could not be allocated.\n");
+    return buffer;
+}
+
+// Least-significant-digit radix sort on bytes, with the sign bit flipped so
+// that unsigned byte order is signed int order. A byte position on which all
+// values agree (the high bytes of small residuals) costs only its histogram.
+// The result is the same ascending order that any sort gives.
+void RadixSort(int* values, long count) {
+    std::unique_ptr<int[]> scratch = AllocateCopy(count);
+    long histogram[4][256] = {};
+    for (long i = 0; i < count; ++i) {
+        const std::uint32_t key = static_cast<std::uint32_t>(values[i]) ^ 0x80000000u;
+        ++histogram[0][key & 0xff];
+        ++histogram[1][(key >> 8) & 0xff];
+        ++histogram[2][(key >> 16) & 0xff];
+        ++histogram[3][key >> 24];
+    }
+    int* from = values;
+    int* to = scratch.get();
+    for (int digit = 0; digit < 4; ++digit) {
+        long* counts = histogram[digit];
+        const int shift = 8 * digit;
+        const std::uint32_t first = ((static_cast<std::uint32_t>(from[0]) ^ 0x80000000u) >> shift) & 0xff;
+        if (counts[first] == count) continue;
+        long offset = 0;
+        for (int b = 0; b < 256; ++b) {
+            const long n = counts[b];
+            counts[b] = offset;
+            offset += n;
+        }
+        for (long i = 0; i < count; ++i) {
+            const std::uint32_t key = static_cast<std::uint32_t>(from[i]) ^ 0x80000000u;
+            to[counts[(key >> shift) & 0xff]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != values) ImageCopy(values, from, count);
+}
+
+void PrintBlock(long count, int smallest, int largest, long symbols, double sum, double h) {
+    std::printf(
+        "\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
+        " Sum of probabilities: %f \n Entropy (in b.p.p.): %f \n 2 ^ ent: %f \n",
+        count, smallest, largest, symbols, sum, h, std::pow(2.0, h));
+}
+
+}  // namespace
+
+double Entropy(const int* values, long count) {
+    if (count <= 0) {
+        PrintBlock(0, 0, 0, 0, 0.0, 0.0);
+        return 0.0;
+    }
+    std::unique_ptr<int[]> sorted = AllocateCopy(count);
+    ImageCopy(sorted.get(), values, count);
+    if (count < kRadixThreshold)
+        std::sort(sorted.get(), sorted.get() + count);
+    else
+        RadixSort(sorted.get(), count);
+
+    // One walk over the runs of equal values; each run is one histogram entry,
+    // taken in ascending order of value so the sums add up in the same order
+    // as over a stored histogram.
+    const double total = static_cast<double>(count);
+    long symbols = 0;
+    double sum = 0.0;
+    double h = 0.0;
+    long start = 0;
+    for (long k = 1; k <= count; ++k) {
+        if (k < count && sorted[k] == sorted[k - 1]) continue;
+        const double p = static_cast<double>(k - start) / total;
+        sum += p;
+        h += p * std::log2(1.0 / p);
+        ++symbols;
+        start = k;
+    }
+    PrintBlock(count, sorted[0], sorted[count - 1], symbols, sum, h);
+    return h;
+}
