@@ -1,0 +1,50 @@
+#pragma once
+// CALIC prediction: GAP followed by bias cancellation in one of 1024 contexts
+// chosen by error energy and texture. Three forms exist, one per family of
+// callers; each form is a thin entry over one shared implementation.
+#include <cstdint>
+
+#include "lib/predict/neighbourhood.hpp"
+
+inline constexpr int kCalicContexts = 1024;
+
+// Context record, wide layout: 32-bit running sum of errors.
+struct WideContext {
+    int32_t sum;
+    uint8_t count;
+};
+
+// Context record, narrow layout: the sum wraps modulo 2^16 on every update.
+struct NarrowContext {
+    int16_t sum;
+    uint8_t count;
+};
+
+// Separate update: the error terms come in as arguments, the context index
+// goes out through `index`, and the caller feeds the error back itself with
+// UpdateCALICcontext.
+namespace calic_separate {
+int predict_CALIC(const int* nbr, int eW, int eN, WideContext* table, int16_t* index);
+}
+
+// In place: the caller codes a projection slot in place, so the positions
+// before the current sample already hold its errors. The error at W is read
+// at current[-1], the error at N at current[-stride], and the true value at
+// current[0]; the context is updated inside.
+// Use the pointer form only where current - 1 and current - stride lie inside
+// the caller's buffer; elsewhere (at the start of a buffer) call
+// predict_CALIC_values and pass 0 for a position before the window.
+namespace calic_in_place {
+int predict_CALIC(const int* nbr, const int* current, long stride, NarrowContext* table);
+int predict_CALIC_values(const int* nbr, int eW, int eN, int X, NarrowContext* table);
+}
+
+// By value: the true value and both error terms are arguments; the context is
+// updated inside. rowLength is carried by the callers' interface but not used.
+namespace calic_by_value {
+int predict_CALIC(const int* nbr, int X, int eW, int eN, int rowLength, NarrowContext* table);
+}
+
+// Feeds one error back into the indexed wide record; the 128th error halves
+// the count and the sum (truncating towards zero).
+void UpdateCALICcontext(int error, WideContext* table, int16_t index);
