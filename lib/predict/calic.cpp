@@ -5,11 +5,9 @@
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
 
-namespace {
-
-// CALIC's energy quantiser, thresholds 5, 15, 25, 42, 60, 85 and 140: each
-// level starts at its threshold. A negative energy (signed error terms) is 0.
-int EnergyLevel(long energy) {
+// Each level starts at its threshold; a negative energy (the error terms are
+// signed) is level 0.
+int CalicEnergyLevel(long energy) {
     if (energy <= 4) return 0;
     if (energy <= 14) return 1;
     if (energy <= 24) return 2;
@@ -20,8 +18,7 @@ int EnergyLevel(long energy) {
     return 7;
 }
 
-// One bit per neighbour (or extrapolation) that the unrounded GAP value exceeds.
-int TexturePattern(const int* nbr, double G) {
+int CalicTexturePattern(const int* nbr, double G) {
     const long N = nbr[kN], W = nbr[kW], NN = nbr[kNN], WW = nbr[kWW];
     const double compared[8] = {
         static_cast<double>(N),          static_cast<double>(W),
@@ -35,6 +32,8 @@ int TexturePattern(const int* nbr, double G) {
     }
     return pattern;
 }
+
+namespace {
 
 template <typename Record>
 double Bias(const Record& r) {
@@ -64,7 +63,7 @@ int PredictCALIC(const int* nbr, long eW, long eN, int X, Record* table, int16_t
     const GapEstimate gap = EstimateGAP(nbr);
     const double G = gap.value;
     const long energy = gap.dh + gap.dv + eW + eN;
-    const int index = (EnergyLevel(energy) / 2) * 256 + TexturePattern(nbr, G);
+    const int index = (CalicEnergyLevel(energy) / 2) * 256 + CalicTexturePattern(nbr, G);
     Record& context = table[index];
     const double bias = Bias(context);
     if constexpr (kUpdateInside) {

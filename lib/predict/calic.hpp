@@ -45,6 +45,13 @@ namespace calic_by_value {
 int predict_CALIC(const int* nbr, int X, int eW, int eN, int rowLength, NarrowContext* table);
 }
 
+// The two halves of the context choice, exposed for their own tests.
+// Energy level 0..7 by CALIC's thresholds 5, 15, 25, 42, 60, 85 and 140.
+int CalicEnergyLevel(long energy);
+// Eight bits, each set when the unrounded GAP value G strictly exceeds
+// N, W, NW, NE, NN, WW, 2N - NN, 2W - WW (bits 0 to 7).
+int CalicTexturePattern(const int* nbr, double G);
+
 // Feeds one error back into the indexed wide record; the 128th error halves
 // the count and the sum (truncating towards zero).
 void UpdateCALICcontext(int error, WideContext* table, int16_t index);
