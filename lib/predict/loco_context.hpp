@@ -1,0 +1,34 @@
+#pragma once
+// LOCO-I's gradient quantiser and bias-correction contexts.
+#include <cstdint>
+
+// One bias-correction context: C is the correction added to predictions, B
+// the accumulated corrected error, N the number of errors seen (never halved).
+struct BiasCorrection {
+    int32_t C;
+    int32_t B;
+    int32_t N;
+};
+
+// Labels run from 40 to 404; lococode allocates this many records.
+inline constexpr int kLocoContexts = 1024;
+
+// Gradient level -4..4 with LOCO-I's default 8-bit thresholds 3, 7 and 21.
+int context_quantiser(int d);
+
+// Picks the context of the gradients NE - N, N - NW and NW - W (sign
+// normalised), feeds it the error, and returns the correction sign * C as it
+// was before this call. The table must hold at least 405 records.
+//
+// Corrected-error form (lococode, lococode2): `error` is the true value minus
+// the uncorrected prediction, and the context learns from it minus the
+// correction.
+namespace loco_corrected {
+int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);
+}
+
+// Traced form (dpcm3code): the error is used unchanged, and each visit to
+// context 222 prints its state before the update.
+namespace loco_traced {
+int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);
+}
