@@ -1,0 +1,7 @@
+#pragma once
+// gapcode's projection predictors: GAP within a projection, or GAP corrected
+// by the best-matching neighbourhood of the next projection.
+#include "lib/mojette/projection.hpp"
+
+void intra_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
+void inter_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);

@@ -1,0 +1,186 @@
+#pragma once
+// The raster machinery shared by every projection predictor: the projection
+// buffer read as rows of p cells, the window of the last rows, neighbourhood
+// records around a cell, reference rasters in the next projection and the
+// shift search between the two.
+//
+// Bounds: a raster is cut at the end of its own slot (the last projection's
+// at the end of the spare slot), so a predictor never writes over the next
+// projection's bins; everything outside the N + 1 slots reads 0.
+#include <algorithm>
+#include <vector>
+
+#include "lib/mojette/projection.hpp"
+#include "lib/predict/neighbourhood.hpp"
+#include "lib/stats/statistics.hpp"
+
+namespace single {
+
+// The projection buffer: N + 1 slots of maxBins cells.
+class SlotBuffer {
+public:
+    SlotBuffer(int* cells, int N, long maxBins)
+        : cells_(cells), N_(N), maxBins_(maxBins), size_((N + 1L) * maxBins) {}
+
+    int read(long index) const { return (index >= 0 && index < size_) ? cells_[index] : 0; }
+    int& at(long index) const { return cells_[index]; }
+    int* cells() const { return cells_; }
+    int projections() const { return N_; }
+    long maxBins() const { return maxBins_; }
+    long size() const { return size_; }
+    long slotStart(int i) const { return i * maxBins_; }
+    // Where the raster of projection i must stop: its slot's end, or the
+    // spare slot's end for the last projection.
+    long rasterLimit(int i) const { return i == N_ - 1 ? size_ : (i + 1L) * maxBins_; }
+
+private:
+    int* cells_;
+    int N_;
+    long maxBins_;
+    long size_;
+};
+
+// Projection i seen as rows of n cells, cut where its slot ends.
+struct Raster {
+    long start = 0;  // buffer index of raster cell (0, 0)
+    int n = 1;       // row length
+    long bins = 0;   // cells holding the projection's bins
+    long cells = 0;  // cells the predictor may replace: rows * n, cut at the limit
+    int rows = 0;    // rows present, the last one possibly cut
+
+    long index(int j, int k) const { return start + static_cast<long>(j) * n + k; }
+    // Cells of row j that lie before the cut.
+    int cellsInRow(int j) const {
+        return static_cast<int>(std::min<long>(n, cells - static_cast<long>(j) * n));
+    }
+};
+
+inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i, int rows,
+                       int rowLength) {
+    Raster r;
+    r.start = buffer.slotStart(i);
+    r.n = rowLength;
+    r.bins = params[i].bins;
+    r.cells = std::min(static_cast<long>(rows) * rowLength, buffer.rasterLimit(i) - r.start);
+    r.rows = static_cast<int>((r.cells + rowLength - 1) / rowLength);
+    return r;
+}
+
+inline int AbsoluteRowLength(const ProjParam& param) { return param.p < 0 ? -param.p : param.p; }
+
+// The largest row length over the N projections: the window is sized by it.
+inline int LargestRowLength(const ProjParam* params, int N) {
+    int largest = 1;
+    for (int i = 0; i < N; ++i) largest = std::max(largest, AbsoluteRowLength(params[i]));
+    return largest;
+}
+
+// A window of the last raster rows as one flat array (three rows of the
+// largest row length), zero-filled once and never cleared between
+// projections. Two zero cells before and after it stand for the cells that
+// a neighbourhood reaches outside the window.
+class RowWindow {
+public:
+    explicit RowWindow(int largestRowLength)
+        : storage_(3L * largestRowLength + 2 * kPad, 0), cells_(storage_.data() + kPad) {}
+
+    // Moves the window up by n cells and loads raster row j (as projected)
+    // into its last row; `rowsKept` is 3 for the three-row window, 2 for the
+    // two-row one.
+    void advance(const SlotBuffer& buffer, long rowStart, int n, int rowsKept = 3) {
+        const long keep = static_cast<long>(rowsKept - 1) * n;
+        std::copy(cells_ + n, cells_ + n + keep, cells_);  // forward copy onto itself
+        int* last = cells_ + keep;
+        if (rowStart >= 0 && rowStart + n <= buffer.size()) {
+            std::copy(buffer.cells() + rowStart, buffer.cells() + rowStart + n, last);
+        } else {
+            for (int k = 0; k < n; ++k) last[k] = buffer.read(rowStart + k);
+        }
+    }
+
+    // Window cell c; c may be -2 ... -1 or reach two cells past the window.
+    int operator[](long c) const { return cells_[c]; }
+
+    // The neighbourhood record of column k in a three-row window of row length n.
+    void neighbourhood(int n, int k, int* nb) const {
+        const int* row0 = cells_ + k;            // row j - 2
+        const int* row1 = cells_ + n + k;        // row j - 1
+        const int* row2 = cells_ + 2L * n + k;   // row j
+        nb[0] = 1;
+        nb[kW] = row2[-1];
+        nb[kWW] = row2[-2];
+        nb[kNEE] = row1[2];
+        nb[kNE] = row1[1];
+        nb[kN] = row1[0];
+        nb[kNW] = row1[-1];
+        nb[kNWW] = row1[-2];
+        nb[kNNEE] = row0[2];
+        nb[kNNE] = row0[1];
+        nb[kNN] = row0[0];
+        nb[kNNW] = row0[-1];
+        nb[kNNWW] = row0[-2];
+    }
+
+private:
+    static constexpr int kPad = 2;
+    std::vector<int> storage_;
+    int* cells_;
+};
+
+// A projection read as a raster of a given row length from a given start
+// (the reference of inter prediction); any cell outside the buffer reads 0.
+struct ReferenceRaster {
+    const SlotBuffer* buffer;
+    long start;
+    int n;
+
+    int cell(int j, long t) const { return buffer->read(start + static_cast<long>(j) * n + t); }
+
+    // The neighbourhood record around (j, t); the two-rows-up cells are 0 in row 1.
+    void neighbourhood(int j, long t, int* nb) const {
+        nb[0] = 1;
+        nb[kW] = cell(j, t - 1);
+        nb[kWW] = cell(j, t - 2);
+        nb[kNEE] = cell(j - 1, t + 2);
+        nb[kNE] = cell(j - 1, t + 1);
+        nb[kN] = cell(j - 1, t);
+        nb[kNW] = cell(j - 1, t - 1);
+        nb[kNWW] = cell(j - 1, t - 2);
+        const bool twoUp = j >= 2;
+        nb[kNNEE] = twoUp ? cell(j - 2, t + 2) : 0;
+        nb[kNNE] = twoUp ? cell(j - 2, t + 1) : 0;
+        nb[kNN] = twoUp ? cell(j - 2, t) : 0;
+        nb[kNNW] = twoUp ? cell(j - 2, t - 1) : 0;
+        nb[kNNWW] = twoUp ? cell(j - 2, t - 2) : 0;
+    }
+};
+
+struct ShiftMatch {
+    double correlation = 0.0;
+    int shift = 0;
+};
+
+// Finds the shift m = 0 ... shifts - 1 whose reference neighbourhood at
+// (j, k - m) correlates best with `window`; ties keep the smaller shift.
+inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* window, int j, int k,
+                              int shifts) {
+    ShiftMatch best;
+    int candidate[kNeighbourhoodSize];
+    for (int m = 0; m < shifts; ++m) {
+        reference.neighbourhood(j, static_cast<long>(k) - m, candidate);
+        double slope;
+        const double c = CrossCorrelation(window, candidate, &slope, kNeighbourhoodSize - 1);
+        if (c > best.correlation) {
+            best.correlation = c;
+            best.shift = m;
+        }
+    }
+    return best;
+}
+
+inline int ClampPrediction(int prediction, int N) {
+    const int bound = 255 * N;
+    return prediction < 0 ? 0 : (prediction > bound ? bound : prediction);
+}
+
+}  // namespace single

@@ -1,0 +1,42 @@
+#pragma once
+// The measuring and writing steps of a single-pass run.
+#include <sys/resource.h>
+
+#include "lib/mojette/projection.hpp"
+
+namespace single {
+
+// Brackets the predictor call: wall clock in whole seconds and CPU time.
+class PredictorTimer {
+public:
+    void start();
+    void stopAndPrint() const;
+
+private:
+    long wallStart_ = 0;
+    double cpuStart_ = 0;
+};
+
+// Coded bits with one symbol distribution for all projections: the bins of
+// every slot laid end to end in `encoded`.
+double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded);
+
+// Coded bits with one symbol distribution per projection.
+double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins);
+
+void PrintCompressionRatio(bool intra, double codedBits, double imageBits, int P, int Q, bool withBpp);
+
+// The largest number of pixels that meet in one bin (all-ones projection).
+int LargestBinCount(const int* projections, const ProjParam* params, int N, long maxBins);
+
+void PrintOutOfRangeCounts(const int* projections, int N, long maxBins);
+
+// Folds every INTER residual of the N slots to a grey level around 128:
+// even v -> v / 2 + 128, odd v -> -(v + 257) / 2.
+void FoldInterResiduals(int* projections, int N, long maxBins);
+
+// Writes slot i as a |p_i| by rows image, "./output/proj<mode>-<i>.pgm".
+void WriteProjectionImages(const int* projections, const ProjParam* params, int N, long maxBins,
+                           int rows, bool intra, bool withOffset);
+
+}  // namespace single
