@@ -1,0 +1,174 @@
+#include "lib/image/pgm_file.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "lib/fatal.hpp"
+#include "lib/image/byte_reader.hpp"
+#include "lib/image/pnm_header.hpp"
+#include "lib/image/pnm_samples.hpp"
+#include "lib/image/text_output.hpp"
+
+namespace {
+
+// One text sample in "%i" form, which must lie within 0 ... maxval.
+struct IntTextSample {
+    const char* path;
+    int maxval;
+
+    int operator()(ByteReader& in, long index) const {
+        long value = 0;
+        const NumberStatus status = ReadIntegerText(in, &value);
+        const int next = in.Peek();
+        if (status == NumberStatus::kNotNumber || !(IsSpace(next) || next == ByteReader::kEnd))
+            [[unlikely]]
+            FailSampleText(path, index);
+        if (status == NumberStatus::kTooLarge) [[unlikely]]
+            FailSampleTooLarge(path, index, maxval);
+        if (value < 0 || value > maxval) [[unlikely]]
+            FailSampleRange(path, index, static_cast<double>(value), maxval);
+        return static_cast<int>(value);
+    }
+};
+
+// Steps shared by both readers: the console lines, the header and the
+// element test. Leaves `in` at the first sample.
+PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count) {
+    const PnmHeader header = ParsePnmHeader(in, path);
+    PrintPnmHeader(header);
+    if (count > header.Pixels())
+        Fatal("ERROR: %s has %ld elements, %ld required...\n", path, header.Pixels(), count);
+    return header;
+}
+
+void WriteHeader(TextOutput& out, const char* magic, const char* path, int width, int height,
+                 long maxval) {
+    out.Text(magic);
+    out.Text("\n#");
+    out.Text(path);
+    out.Char('\n');
+    out.Integer(width);
+    out.Char(' ');
+    out.Integer(height);
+    out.Char('\n');
+    out.Integer(maxval);
+    out.Char('\n');
+}
+
+// Writes width x height values, each as Value(index) followed by a tab, one
+// text line per row.
+template <typename Value>
+void WriteRows(TextOutput& out, int width, int height, Value&& value) {
+    long index = 0;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c, ++index) {
+            out.Integer(value(index));
+            out.Char('\t');
+        }
+        out.Char('\n');
+    }
+}
+
+long PixelCount(int width, int height) {
+    return width > 0 && height > 0 ? static_cast<long>(width) * height : 0;
+}
+
+}  // namespace
+
+PgmHeader PeekPGMHeader(const char* path) {
+    InputFile file(path);
+    if (!file) Fatal("ERROR: %s could not be opened.\n", path);
+    ByteReader in(file.get());
+    const PnmHeader header = ParsePnmHeader(in, path);
+    return {header.width, header.height, header.maxval};
+}
+
+void ReadPGM(const char* path, int* image, long count) {
+    InputFile file(path);
+    AnnounceInputFile(path, file);
+    ByteReader in(file.get());
+    const PnmHeader header = OpenAndCheck(in, path, count);
+    // Colour files keep their blue sample.
+    int* const grey[] = {image};
+    int* const blue[] = {nullptr, nullptr, image};
+    ReadPixels(in, header, path, header.Colour() ? blue : grey, count,
+               IntTextSample{path, header.maxval});
+}
+
+void ReadPPM(const char* path, int* red, int* green, int* blue, long count) {
+    InputFile file(path);
+    AnnounceInputFile(path, file);
+    ByteReader in(file.get());
+    const PnmHeader header = OpenAndCheck(in, path, count);
+    if (!header.Colour())
+        Fatal("ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is required.\n", path,
+              header.magic[1]);
+    int* const planes[] = {red, green, blue};
+    ReadPixels(in, header, path, planes, count, IntTextSample{path, header.maxval});
+}
+
+void WritePGM(const char* path, const int* buffer, int width, int height) {
+    TextOutput out(path);
+    if (!out) return;
+    WriteHeader(out, "P2", path, width, height, 255);
+    WriteRows(out, width, height, [buffer](long i) { return static_cast<long>(buffer[i]); });
+}
+
+void WriteOffsetPGM(const char* path, const int* buffer, int width, int height, int offset) {
+    TextOutput out(path);
+    if (!out) return;
+    WriteHeader(out, "P2", path, width, height, 255);
+    // In 64 bits, so that no value and offset can overflow.
+    WriteRows(out, width, height,
+              [buffer, offset](long i) { return static_cast<long>(buffer[i]) + offset; });
+}
+
+void WriteScaledPGM(const char* path, const int* buffer, int width, int height) {
+    TextOutput out(path);
+    if (!out) return;
+    WriteHeader(out, "P2", path, width, height, 255);
+    const long count = PixelCount(width, height);
+    int largest = -100000000;
+    int smallest = 100000000;
+    for (long i = 0; i < count; ++i) {
+        if (buffer[i] > largest) largest = buffer[i];
+        if (buffer[i] < smallest) smallest = buffer[i];
+    }
+    // Nothing to stretch when all values are equal: they are written as 0.
+    const float range = static_cast<float>(static_cast<long>(largest) - smallest);
+    WriteRows(out, width, height, [&](long i) -> long {
+        if (largest == smallest) return 0;
+        const float offset = static_cast<float>(static_cast<long>(buffer[i]) - smallest);
+        return static_cast<long>(std::rintf(offset / range * 255.0f));
+    });
+}
+
+void WriteReconPGM(const char* path, const int* buffer, int width, int height) {
+    TextOutput out(path);
+    if (!out) return;
+    const long count = PixelCount(width, height);
+    int largest = -2000000000;
+    for (long i = 0; i < count; ++i)
+        if (buffer[i] > largest) largest = buffer[i];
+    WriteHeader(out, "P2", path, width, height, largest);
+    WriteRows(out, width, height, [buffer](long i) { return static_cast<long>(buffer[i]); });
+}
+
+void WritePPM(const char* path, const int* red, const int* green, const int* blue, int width,
+              int height) {
+    TextOutput out(path);
+    if (!out) return;
+    WriteHeader(out, "P3", path, width, height, 255);
+    long index = 0;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c, ++index) {
+            out.Integer(red[index]);
+            out.Char(' ');
+            out.Integer(green[index]);
+            out.Char(' ');
+            out.Integer(blue[index]);
+            out.Char('\t');
+        }
+        out.Char('\n');
+    }
+}

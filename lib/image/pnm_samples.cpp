@@ -1,0 +1,27 @@
+#include "lib/image/pnm_samples.hpp"
+
+#include <cstdio>
+
+void AnnounceInputFile(const char* path, const InputFile& file) {
+    std::printf("FILE %s ", path);
+    if (!file) Fatal("could not be opened.\n");
+    std::printf("opened OK.\n");
+}
+
+void FailTooFewSamples(const char* path, long samples_read, long samples_needed) {
+    Fatal("ERROR: %s has too few elements: its data end after %ld of %ld samples.\n", path,
+          samples_read, samples_needed);
+}
+
+void FailSampleText(const char* path, long sample) {
+    Fatal("ERROR: %s: sample %ld is not a number.\n", path, sample + 1);
+}
+
+void FailSampleRange(const char* path, long sample, double value, int maxval) {
+    Fatal("ERROR: %s: sample %ld is %.15g, outside 0 to the maximum value %d.\n", path, sample + 1,
+          value, maxval);
+}
+
+void FailSampleTooLarge(const char* path, long sample, int maxval) {
+    Fatal("ERROR: %s: sample %ld is far above the maximum value %d.\n", path, sample + 1, maxval);
+}

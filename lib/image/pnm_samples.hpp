@@ -1,0 +1,74 @@
+#pragma once
+// Decoding of the samples that follow a parsed header, for every element type
+// of the readers. Text samples are read by the caller's TextSample functor
+// (inlined: the loop makes no indirect calls); binary samples are one byte, or
+// two bytes most significant first above maxval 255.
+#include "lib/fatal.hpp"
+#include "lib/image/byte_reader.hpp"
+#include "lib/image/pnm_header.hpp"
+
+[[noreturn]] void FailTooFewSamples(const char* path, long samples_read, long samples_needed);
+[[noreturn]] void FailSampleText(const char* path, long sample);
+[[noreturn]] void FailSampleRange(const char* path, long sample, double value, int maxval);
+[[noreturn]] void FailSampleTooLarge(const char* path, long sample, int maxval);
+
+// Skips the white space before a text sample; false at the end of the data.
+inline bool StartTextSample(ByteReader& in) {
+    int c;
+    while (IsSpace(c = in.Peek())) in.Get();
+    return c != ByteReader::kEnd;
+}
+
+// Reads count pixels of header.SamplesPerPixel() samples each. planes[k]
+// receives sample k of every pixel; a null plane drops that sample.
+// TextSample(in, sample_index) reads one text sample after its white space.
+template <typename T, typename TextSample>
+void ReadPixels(ByteReader& in, const PnmHeader& header, const char* path, T* const* planes,
+                long count, TextSample&& text_sample) {
+    const int per_pixel = header.SamplesPerPixel();
+    const long needed = count * per_pixel;
+    if (header.Binary()) {
+        const bool wide = header.SampleBytes() == 2;
+        for (long i = 0; i < count; ++i) {
+            for (int k = 0; k < per_pixel; ++k) {
+                int value = in.Get();
+                if (wide && value != ByteReader::kEnd) {
+                    const int low = in.Get();
+                    value = low == ByteReader::kEnd ? ByteReader::kEnd : (value << 8) | low;
+                }
+                if (value == ByteReader::kEnd) [[unlikely]]
+                    FailTooFewSamples(path, i * per_pixel + k, needed);
+                if (planes[k]) planes[k][i] = static_cast<T>(value);
+            }
+        }
+        return;
+    }
+    for (long i = 0; i < count; ++i) {
+        for (int k = 0; k < per_pixel; ++k) {
+            const long index = i * per_pixel + k;
+            if (!StartTextSample(in)) [[unlikely]]
+                FailTooFewSamples(path, index, needed);
+            const T value = text_sample(in, index);
+            if (planes[k]) planes[k][i] = value;
+        }
+    }
+}
+
+// Opens the file for reading in binary mode; false when it cannot be opened.
+class InputFile {
+public:
+    explicit InputFile(const char* path) : file_(std::fopen(path, "rb")) {}
+    ~InputFile() {
+        if (file_) std::fclose(file_);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    std::FILE* get() const { return file_; }
+    explicit operator bool() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_;
+};
+
+// Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be opened.".
+void AnnounceInputFile(const char* path, const InputFile& file);
