@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DMOJETTE_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DMOJETTE_TESTS=OFF -DMOJETTE_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j "$jobs"
 mkdir -p output
 "$root/build/bin/gapcode" 512 512 "$root/data/camera.pgm" 8 1
