@@ -66,6 +66,58 @@ void PrintBlock(long count, int smallest, int largest, long symbols, double sum,
         count, smallest, largest, symbols, sum, h, std::pow(2.0, h));
 }
 
+// Adds one histogram entry of n values out of total; entries must come in
+// ascending order of value so the sums add up in the same order as over a
+// stored histogram.
+struct Accumulator {
+    double total;
+    long symbols = 0;
+    double sum = 0.0;
+    double h = 0.0;
+
+    void Add(long n) {
+        const double p = static_cast<double>(n) / total;
+        sum += p;
+        h += p * std::log2(1.0 / p);
+        ++symbols;
+    }
+};
+
+// Values whose range is at most this many times their count (or within
+// kSmallRange) are counted in a table indexed by value instead of sorted:
+// the same entries in the same order, in two linear passes.
+constexpr long kTableRangePerValue = 1;
+constexpr long kSmallRange = 1L << 16;
+
+Accumulator CountByTable(const int* values, long count, int smallest, long range) {
+    std::unique_ptr<long[]> table(new (std::nothrow) long[range]());
+    if (!table) [[unlikely]]
+        Fatal("ERROR: Histogram memory could not be allocated.\n");
+    for (long i = 0; i < count; ++i) ++table[static_cast<long>(values[i]) - smallest];
+    Accumulator a{static_cast<double>(count)};
+    for (long v = 0; v < range; ++v)
+        if (table[v] != 0) a.Add(table[v]);
+    return a;
+}
+
+Accumulator CountBySorting(const int* values, long count) {
+    std::unique_ptr<int[]> sorted = AllocateCopy(count);
+    ImageCopy(sorted.get(), values, count);
+    if (count < kRadixThreshold)
+        std::sort(sorted.get(), sorted.get() + count);
+    else
+        RadixSort(sorted.get(), count);
+    // Each run of equal values is one histogram entry.
+    Accumulator a{static_cast<double>(count)};
+    long start = 0;
+    for (long k = 1; k <= count; ++k) {
+        if (k < count && sorted[k] == sorted[k - 1]) continue;
+        a.Add(k - start);
+        start = k;
+    }
+    return a;
+}
+
 }  // namespace
 
 double Entropy(const int* values, long count) {
@@ -73,29 +125,16 @@ double Entropy(const int* values, long count) {
         PrintBlock(0, 0, 0, 0, 0.0, 0.0);
         return 0.0;
     }
-    std::unique_ptr<int[]> sorted = AllocateCopy(count);
-    ImageCopy(sorted.get(), values, count);
-    if (count < kRadixThreshold)
-        std::sort(sorted.get(), sorted.get() + count);
-    else
-        RadixSort(sorted.get(), count);
-
-    // One walk over the runs of equal values; each run is one histogram entry,
-    // taken in ascending order of value so the sums add up in the same order
-    // as over a stored histogram.
-    const double total = static_cast<double>(count);
-    long symbols = 0;
-    double sum = 0.0;
-    double h = 0.0;
-    long start = 0;
-    for (long k = 1; k <= count; ++k) {
-        if (k < count && sorted[k] == sorted[k - 1]) continue;
-        const double p = static_cast<double>(k - start) / total;
-        sum += p;
-        h += p * std::log2(1.0 / p);
-        ++symbols;
-        start = k;
+    int smallest = values[0];
+    int largest = values[0];
+    for (long i = 1; i < count; ++i) {
+        smallest = std::min(smallest, values[i]);
+        largest = std::max(largest, values[i]);
     }
-    PrintBlock(count, sorted[0], sorted[count - 1], symbols, sum, h);
-    return h;
+    const long range = static_cast<long>(largest) - smallest + 1;
+    const Accumulator a = range <= kSmallRange || range <= count * kTableRangePerValue
+                              ? CountByTable(values, count, smallest, range)
+                              : CountBySorting(values, count);
+    PrintBlock(count, smallest, largest, a.symbols, a.sum, a.h);
+    return a.h;
 }

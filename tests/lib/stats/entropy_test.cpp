@@ -90,14 +90,15 @@ TEST(Entropy, LeavesValuesUntouched) {
     EXPECT_EQ(values, original);
 }
 
-// Large runs take the radix path; its order, range and symbol count must be
-// those of a plain sort, bit for bit in the entropy.
+// Runs of narrow range are counted in a table, wide ones sorted (comparison
+// sort when short, radix sort when long); every path must give the entries
+// of a plain histogram in ascending order, bit for bit in the entropy.
 TEST(Entropy, LargeRunsMatchReferenceExactly) {
     std::mt19937 rng(7);
     const struct {
         int lo, hi;
         long count;
-    } ranges[] = {{-3, 3, 5000},   {0, 255, 70000}, {-1000000, 1000000, 40000},
+    } ranges[] = {{-3, 3, 5000},   {0, 255, 70000}, {-1000000, 1000000, 1000}, {-200000, 200000, 300000}, {-1000000, 1000000, 40000},
                   {INT_MIN, INT_MAX, 30000}, {100, 100, 4096}};
     for (const auto& r : ranges) {
         std::uniform_int_distribution<int> pick(r.lo, r.hi);
