@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "lib/fatal.hpp"
+#include "lib/image/pnm_samples.hpp"
 
 namespace {
 
@@ -150,6 +153,48 @@ TEST(PrintPnmHeader, PrintsTypeInfoSizeAndGeymax) {
         testing::internal::CaptureStdout();
         PrintPnmHeader(h);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    }
+}
+
+// Damaged files either decode or give one fatal error; never a fault (the
+// tests run under the address and undefined-behaviour sanitizers).
+TEST(ParsePnmHeader, DamagedFilesNeverReadOutOfBounds) {
+    const std::string seeds[] = {
+        "P2\n#a\n3 2\n255\n1 2 3\n4 5 6\n",
+        "P5\n# c\n# d\n2 2\n255\n\x01\x02\x03\x04",
+        "P6 1 2 65535\n\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c",
+        "P3\n#x\n1 1\n0x0F\n1 2 3\n",
+    };
+    std::mt19937 rng(11);
+    const char alphabet[] = "P0123569 #\n\t-+x\xff";
+    for (const std::string& seed : seeds) {
+        for (int round = 0; round < 400; ++round) {
+            std::string text = seed;
+            const int edits = 1 + static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits; ++e) {
+                const std::size_t at = rng() % (text.size() + 1);
+                switch (rng() % 3) {
+                    case 0: if (at < text.size()) text.erase(at, 1); break;
+                    case 1: text.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+                    default: text.resize(at); break;
+                }
+            }
+            ByteReader in(text.data(), static_cast<long>(text.size()));
+            try {
+                const PnmHeader h = ParsePnmHeader(in, "t.pgm");
+                const long count = h.Pixels() < 64 ? h.Pixels() : 64;
+                std::vector<int> planes[3] = {std::vector<int>(count), std::vector<int>(count),
+                                              std::vector<int>(count)};
+                int* const pointers[] = {planes[0].data(), planes[1].data(), planes[2].data()};
+                ReadPixels(in, h, "t.pgm", pointers, count, [&](ByteReader& r, long) {
+                    long v = 0;
+                    if (ReadIntegerText(r, &v) != NumberStatus::kOk) Fatal("ERROR: bad\n");
+                    return static_cast<int>(v & 0xffff);
+                });
+            } catch (const FatalError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind("ERROR: ", 0), 0u) << e.what();
+            }
+        }
     }
 }
 
