@@ -36,6 +36,7 @@ void ParseAndAllocate(Run& run, int argc, char** argv) {
     run.path = argc > 3 ? argv[3] : "";
     CheckImageAndProjections(run.P, run.Q, run.N, Program::minimumN);
     CheckBufferSizes(run.P, run.Q, run.N, LargestBins(Program::directions, run.P, run.Q, run.N));
+    Program::CheckArguments(run.P, run.Q, run.N, run.type);
 
     const std::vector<int> directions = MakeDirections(Program::directions, run.P, run.N);
     if constexpr (Program::printsDirections) {

@@ -28,6 +28,10 @@ struct ReferenceProgram {
     static constexpr Tail tail = Tail::Marked;
     static constexpr bool offsetsOutput = true;       // projection images written with offset 128
     static constexpr bool rewritesInterOutput = false;  // INTER slots folded to grey levels before writing
+    // Limits of the program's own predictors, checked after the driver's own
+    // and before anything is allocated; ends the run with "ERROR: ..." when
+    // the arguments are outside them.
+    static void CheckArguments(int /*P*/, int /*Q*/, int /*N*/, int /*type*/) {}
 };
 
 // caliccode: paired directions, shorter INTRA rasters, |p| wide images, bpp figure.
