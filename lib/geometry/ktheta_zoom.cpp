@@ -1,0 +1,123 @@
+#include "lib/geometry/ktheta_zoom.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "lib/fatal.hpp"
+#include "lib/geometry/kcalc.hpp"
+#include "lib/geometry/ktheta_checks.hpp"
+#include "lib/geometry/ktheta_projection.hpp"
+#include "lib/geometry/reorder.hpp"
+#include "lib/geometry/scratch.hpp"
+#include "lib/image/buffer_ops.hpp"
+
+namespace {
+
+constexpr const char* kDataMemory = "ERROR: Data Memory could not be allocated.\n";
+
+struct BottomRight {
+    static constexpr const char* kName = "KthetaZoom";
+    static constexpr const char* kTimeLine = "time: %0.3f\t";
+    static int Offset(int D) { return D; }
+};
+
+struct Centered {
+    static constexpr const char* kName = "KthetaZoomCentered";
+    static constexpr const char* kTimeLine = "time: %0.3f\n";
+    static int Offset(int D) { return D / 2; }
+};
+
+// What happens before and at large direction j: the small record reported
+// missing there, and the small record it shares; -1 for none.
+struct Step {
+    int missing;
+    int shared;
+};
+
+// The cursor walk over both sets sorted by angle. At most one small record is
+// skipped before each large direction. A direction is shared only when the
+// angles agree within 1e-5 degree and the vectors are the same: the small
+// bins are moved into the large row, not recomputed, so they must be the same
+// bins (sets of a size that is not prime can hold (0, 1) and (0, 2) alike).
+std::vector<Step> MatchDirections(const ProjVector* large, int N, const ProjVector* small, int n) {
+    std::vector<Step> steps = ZeroedScratch<Step>(N + 1L, kDataMemory);
+    int s = 0;
+    for (int j = 0; j <= N; ++j) {
+        steps[j] = Step{-1, -1};
+        if (s <= n && large[j].theta > small[s].theta) steps[j].missing = s++;
+        if (s <= n && std::fabs(static_cast<double>(large[j].theta - small[s].theta)) < 1e-5 &&
+            large[j].x == small[s].x && large[j].y == small[s].y)
+            steps[j].shared = s++;
+    }
+    return steps;
+}
+
+// The small window's pixel (r, c) is the large window's (r + o, c + o), so
+// its bin moves by x (D - o) + y o for x >= 0, and by (|x| + y)(D - o) for
+// x < 0, where the bins are counted from the bottom-right corner.
+long SharedBinOffset(const ProjVector& d, int D, int o) {
+    if (d.x >= 0) return static_cast<long>(d.x) * (D - o) + static_cast<long>(d.y) * o;
+    return (static_cast<long>(-d.x) + d.y) * (D - o);
+}
+
+// Every pixel of the N x N window outside the n x n block at (o, o).
+void ProjectFrame(int* bins, const ProjVector& d, int N, const int* window, long W, int o, int n) {
+    ProjectBlock(bins, d, N, window, W, 0, o, 0, N);
+    ProjectBlock(bins, d, N, window, W, o, o + n, 0, o);
+    ProjectBlock(bins, d, N, window, W, o, o + n, o + n, N);
+    ProjectBlock(bins, d, N, window, W, o + n, N, 0, N);
+}
+
+template <typename Placement>
+void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const int* image,
+          long W, int x0, int y0) {
+    const char* routine = Placement::kName;
+    CheckKthetaSet(routine, small, n, LONG_MAX);
+    CheckKthetaSet(routine, large, N, LONG_MAX);
+    if (n > N) [[unlikely]]
+        Fatal("ERROR: %s: the small window (%d) is larger than the large one (%d).\n", routine, n,
+              N);
+    const int D = N - n, o = Placement::Offset(D);
+    const long left = static_cast<long>(x0) - o, top = static_cast<long>(y0) - o;
+    CheckWindow(routine, N, W, left, top);
+    ReOrder(small, n, "theta");
+    ReOrder(large, N, "theta");
+    const long cs = nMax(small, n), cl = nMax(large, N);
+    const std::vector<Step> steps = MatchDirections(large, N, small, n);
+    std::vector<int> saved = ZeroedScratch<int>((n + 1L) * cs, kDataMemory);
+    ImageCopy(saved.data(), array, (n + 1L) * cs);
+    std::fill(array, array + (N + 1L) * cl, 0);
+    const std::clock_t start = std::clock();
+    const int* window = image + top * W + left;
+    for (int j = 0; j <= N; ++j) {
+        const ProjVector& d = large[j];
+        int* bins = array + j * cl;
+        if (steps[j].missing >= 0)
+            std::printf("missing theta = %0.4f\n", static_cast<double>(small[steps[j].missing].theta));
+        const int s = steps[j].shared;
+        if (s >= 0) {
+            ImageAdd(bins + SharedBinOffset(d, D, o), saved.data() + s * cs, small[s].n);
+            ProjectFrame(bins, d, N, window, W, o, n);
+        } else {
+            ProjectBlock(bins, d, N, window, W, 0, N, 0, N);
+        }
+    }
+    std::printf(Placement::kTimeLine,
+                static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+}
+
+}  // namespace
+
+void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
+                const int* image, long W, int x0, int y0) {
+    Zoom<BottomRight>(array, N, largeSet, n, smallSet, image, W, x0, y0);
+}
+
+void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
+                        const int* image, long W, int x0, int y0) {
+    Zoom<Centered>(array, N, largeSet, n, smallSet, image, W, x0, y0);
+}
