@@ -88,21 +88,37 @@ void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const 
     ReOrder(large, N, "theta");
     const long cs = nMax(small, n), cl = nMax(large, N);
     const std::vector<Step> steps = MatchDirections(large, N, small, n);
-    std::vector<int> saved = ZeroedScratch<int>((n + 1L) * cs, kDataMemory);
-    ImageCopy(saved.data(), array, (n + 1L) * cs);
-    std::fill(array, array + (N + 1L) * cl, 0);
+    // Only the bins of the shared small rows are kept, packed one after the
+    // other: the padding of the small rows is never read again.
+    long kept = 0;
+    for (const Step& step : steps)
+        if (step.shared >= 0) kept += small[step.shared].n;
+    std::vector<int> saved = ZeroedScratch<int>(kept, kDataMemory);
+    kept = 0;
+    for (const Step& step : steps)
+        if (step.shared >= 0) {
+            ImageCopy(saved.data() + kept, array + step.shared * cs, small[step.shared].n);
+            kept += small[step.shared].n;
+        }
     const std::clock_t start = std::clock();
     const int* window = image + top * W + left;
+    const int* from = saved.data();
     for (int j = 0; j <= N; ++j) {
         const ProjVector& d = large[j];
         int* bins = array + j * cl;
         if (steps[j].missing >= 0)
             std::printf("missing theta = %0.4f\n", static_cast<double>(small[steps[j].missing].theta));
         const int s = steps[j].shared;
+        // Each row is cleared just before it is filled, while it is in cache.
         if (s >= 0) {
-            ImageAdd(bins + SharedBinOffset(d, D, o), saved.data() + s * cs, small[s].n);
+            const long offset = SharedBinOffset(d, D, o), count = small[s].n;
+            std::fill(bins, bins + offset, 0);
+            ImageCopy(bins + offset, from, count);
+            std::fill(bins + offset + count, bins + cl, 0);
+            from += count;
             ProjectFrame(bins, d, N, window, W, o, n);
         } else {
+            std::fill(bins, bins + cl, 0);
             ProjectBlock(bins, d, N, window, W, 0, N, 0, N);
         }
     }
