@@ -68,6 +68,11 @@ inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i,
 
 inline int AbsoluteRowLength(const ProjParam& param) { return param.p < 0 ? -param.p : param.p; }
 
+// Projection i with its own row length |p_i| (mirror directions have p < 0).
+inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i, int rows) {
+    return RasterOf(buffer, params, i, rows, AbsoluteRowLength(params[i]));
+}
+
 // The largest row length over the N projections: the window is sized by it.
 inline int LargestRowLength(const ProjParam* params, int N) {
     int largest = 1;
@@ -181,6 +186,38 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
 inline int ClampPrediction(int prediction, int N) {
     const int bound = 255 * N;
     return prediction < 0 ? 0 : (prediction > bound ? bound : prediction);
+}
+
+// The same bound for a prediction summed from several terms in 64 bits, so
+// that no projected values can overflow the sum before it is clamped.
+inline int ClampWidePrediction(long prediction, int N) {
+    const long bound = 255L * N;
+    return static_cast<int>(prediction < 0 ? 0 : (prediction > bound ? bound : prediction));
+}
+
+// Codes a raster row by row in raster order: the window is moved for every
+// row that is present (`rowsKept` rows kept, as in RowWindow::advance), then
+// `code(j, k, index)` is called for each cell of the row before the cut.
+template <typename Code>
+void SweepRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int rowsKept, Code&& code) {
+    for (int j = 0; j < r.rows; ++j) {
+        window.advance(buffer, r.index(j, 0), r.n, rowsKept);
+        const int cells = r.cellsInRow(j);
+        for (int k = 0; k < cells; ++k) code(j, k, r.index(j, k));
+    }
+}
+
+// The reference of inter prediction for projection r of row length n: the
+// next projection read with one more cell per row.
+inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
+    return ReferenceRaster{&buffer, buffer.slotStart(r + 1), n + 1};
+}
+
+// Inter coding keeps a residual for each of the projection's bins only; the
+// raster cells past them are cleared.
+inline void StoreInterResidual(const SlotBuffer& buffer, const Raster& r, long index, int prediction) {
+    int& cell = buffer.at(index);
+    cell = (index - r.start < r.bins) ? cell - prediction : 0;
 }
 
 }  // namespace single

@@ -1,0 +1,51 @@
+#include "single/std_predictors.hpp"
+
+#include "single/raster.hpp"
+
+namespace {
+
+using namespace single;
+
+constexpr double kShiftThreshold = 0.5;
+
+// W at column 0 is the last cell of the row above: the raster is one
+// continuous sequence, started from the middle of the bin range.
+void IntraStdRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N) {
+    const int n = r.n;
+    SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
+        const int prediction = (j == 0 && k == 0) ? 128 * N : window[2L * n + k - 1];
+        buffer.at(index) -= ClampPrediction(prediction, N);
+    });
+}
+
+long InterStdRule(const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k, int N, int* nb) {
+    if (j == 0) return ref.cell(0, k);
+    window.neighbourhood(n, k, nb);
+    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
+    const long W = nb[kW];
+    if (!(match.correlation > kShiftThreshold)) return W;
+    const long t = static_cast<long>(k) - match.shift;
+    return W + ref.cell(j, t) - ref.cell(j, t - 1);
+}
+
+}  // namespace
+
+void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+    const SlotBuffer buffer(projections, N, maxBins);
+    RowWindow window(LargestRowLength(params, N));
+    for (int i = 0; i < N; ++i) IntraStdRaster(buffer, window, RasterOf(buffer, params, i, rows), N);
+}
+
+void inter_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+    const SlotBuffer buffer(projections, N, maxBins);
+    RowWindow window(LargestRowLength(params, N));
+    int nb[kNeighbourhoodSize];
+    for (int i = 0; i < N - 1; ++i) {
+        const Raster r = RasterOf(buffer, params, i, rows);
+        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
+        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
+            StoreInterResidual(buffer, r, index, ClampWidePrediction(InterStdRule(window, ref, r.n, j, k, N, nb), N));
+        });
+    }
+    IntraStdRaster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// stdcode's projection predictors: every bin predicted by the bin before it
+// in the flat raster, in inter mode corrected by the same step in the
+// best-matching place of the next projection.
+#include "lib/mojette/projection.hpp"
+
+void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
+void inter_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
