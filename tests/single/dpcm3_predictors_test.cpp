@@ -1,0 +1,148 @@
+// DPCM3 projection predictors against a plain reading of the coding rules
+// (the intra rule with its two-row window, read literally), and the inverse
+// of the intra predictor.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "lib/predict/loco_gap.hpp"
+#include "single/dpcm3_predictors.hpp"
+#include "tests/single/textbook_rasters.hpp"
+
+namespace {
+
+double D(int W, int N, int NW) { return (0.9 * W + 0.9 * N) + (-0.8 * NW); }
+
+class TextbookDpcm3 {
+public:
+    explicit TextbookDpcm3(const textbook_rasters::Projected& pr, double threshold = 0.95) : t_(pr), threshold_(threshold) {}
+
+    std::vector<int> intra(int rows) {
+        for (int i = 0; i < t_.projections(); ++i) {
+            const int n = t_.n(i);
+            t_.forEachCell(i, rows, 2, [&](int j, int k, long index) {
+                const int W = t_.w(n + k - 1), N = t_.w(k);
+                // NW at column 0: the last cell of row j - 2, as projected.
+                const int NW = k > 0 ? t_.w(k - 1) : t_.orig(index - n - 1);
+                double x;
+                if (j == 0) {
+                    x = k == 0 ? 128 : W;
+                } else if (j == 1 && k == 0) {
+                    x = N;
+                } else {
+                    x = D(W, N, NW);
+                }
+                t_.outCell(index) = t_.orig(index) - t_.Clamp(static_cast<long>(std::floor(x + 0.5)));
+            });
+        }
+        return t_.out();
+    }
+
+    std::vector<int> inter(int rows) {
+        const int last = t_.projections() - 1;
+        for (int r = 0; r < last; ++r) {
+            const int n = t_.n(r);
+            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) {
+                long pred;
+                if (j == 0) {
+                    pred = t_.ref(r, 0, k);
+                } else {
+                    int nb[13];
+                    t_.windowRecord(n, k, nb);
+                    const textbook_rasters::Shift s = t_.search(r, j, k, nb);
+                    const double own = D(t_.w(2 * n + k - 1), t_.w(n + k), t_.w(n + k - 1));
+                    const long t = k - s.shift;
+                    if (s.best > threshold_) {
+                        ++uses_;
+                        pred = static_cast<long>(std::trunc(
+                            (own + t_.ref(r, j, t)) - D(t_.ref(r, j, t - 1), t_.ref(r, j - 1, t), t_.ref(r, j - 1, t - 1))));
+                    } else {
+                        pred = static_cast<long>(std::trunc(own));
+                    }
+                }
+                t_.storeInter(r, index, t_.Clamp(pred));
+            });
+        }
+        const int n = t_.n(last);
+        t_.forEachCell(last, rows, 2, [&](int j, int k, long index) {
+            const int W = t_.w(n + k - 1);
+            const int pred = j == 0 ? (k == 0 ? 128 : W) : predict_LOCO(W, t_.w(k), t_.w(k - 1));
+            t_.outCell(index) = t_.orig(index) - t_.Clamp(pred);
+        });
+        return t_.out();
+    }
+
+    long referenceUses() const { return uses_; }
+
+private:
+    textbook_rasters::Rasters t_;
+    double threshold_;
+    long uses_ = 0;
+};
+
+using textbook_rasters::Case;
+
+textbook_rasters::Projected ProjectCase(const Case& c) { return textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive); }
+
+class Dpcm3Predictors : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Dpcm3Predictors, MatchTheTextbookRules) {
+    const Case c = GetParam();
+    const int rows = c.Q + c.N - 1;
+    {
+        textbook_rasters::Projected pr = ProjectCase(c);
+        const std::vector<int> expected = TextbookDpcm3(pr).intra(rows);
+        intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+        EXPECT_EQ(pr.cells, expected) << "intra";
+    }
+    {
+        textbook_rasters::Projected pr = ProjectCase(c);
+        const std::vector<int> expected = TextbookDpcm3(pr).inter(rows);
+        inter_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+        EXPECT_EQ(pr.cells, expected) << "inter";
+    }
+}
+
+// Rasters cut at their slots never overlap, so the inverse gives back every
+// cell of the buffer, tails and spare slot included, whatever the shape.
+TEST_P(Dpcm3Predictors, InverseRebuildsTheProjections) {
+    const Case c = GetParam();
+    const int rows = c.Q + c.N - 1;
+    textbook_rasters::Projected pr = ProjectCase(c);
+    const std::vector<int> projected = pr.cells;
+    intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+    ASSERT_NE(pr.cells, projected);
+    INV_intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+    EXPECT_EQ(pr.cells, projected);
+}
+
+// Small images with the largest N make every raster but the first run past
+// its slot.
+INSTANTIATE_TEST_SUITE_P(Shapes, Dpcm3Predictors,
+                         ::testing::Values(Case{16, 16, 4, false}, Case{16, 16, 4, true}, Case{23, 7, 3, true},
+                                           Case{6, 20, 5, false}, Case{1, 10, 4, true}, Case{8, 8, 7, true},
+                                           Case{12, 6, 5, false}, Case{3, 3, 2, true}, Case{5, 2, 1, false},
+                                           Case{40, 30, 8, false}, Case{64, 64, 4, false}),
+                         [](const auto& info) { return textbook_rasters::CaseName(info.param); });
+
+TEST(Dpcm3Predictors, CasesUseTheReferenceOnlyAboveItsThreshold) {
+    const Case c{64, 64, 4, false};
+    textbook_rasters::Projected pr = ProjectCase(c);
+    TextbookDpcm3 used(pr);
+    const std::vector<int> right = used.inter(c.Q + c.N - 1);
+    EXPECT_GT(used.referenceUses(), 0);
+    EXPECT_NE(right, TextbookDpcm3(pr, 0.5).inter(c.Q + c.N - 1));
+}
+
+// Residuals that no coder produced still rebuild to defined values: the
+// addition wraps (the first bin, predicted 128, from INT_MAX).
+TEST(Dpcm3Predictors, InverseOfAnyResidualsWraps) {
+    textbook_rasters::Projected pr = ProjectCase({9, 6, 3, true});
+    for (std::size_t c = 0; c < pr.cells.size(); ++c) pr.cells[c] = (c % 3 == 0) ? INT_MAX : (c % 3 == 1 ? INT_MIN : -7);
+    INV_intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), 3, 6 + 3 - 1, pr.maxBins);
+    EXPECT_EQ(pr.cells[0], INT_MIN + 127);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// STD projection predictors against a plain reading of the coding rules.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "single/std_predictors.hpp"
+#include "tests/single/textbook_rasters.hpp"
+
+namespace {
+
+class TextbookStd {
+public:
+    explicit TextbookStd(const textbook_rasters::Projected& pr, double threshold = 0.5) : t_(pr), threshold_(threshold) {}
+
+    std::vector<int> intra(int rows) {
+        for (int i = 0; i < t_.projections(); ++i) intraRaster(i, rows);
+        return t_.out();
+    }
+
+    std::vector<int> inter(int rows) {
+        const int last = t_.projections() - 1;
+        for (int r = 0; r < last; ++r) {
+            const int n = t_.n(r);
+            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) {
+                long pred;
+                if (j == 0) {
+                    pred = t_.ref(r, 0, k);
+                } else {
+                    int nb[13];
+                    t_.windowRecord(n, k, nb);
+                    const textbook_rasters::Shift s = t_.search(r, j, k, nb);
+                    const long t = k - s.shift;
+                    pred = t_.w(2 * n + k - 1);
+                    if (s.best > threshold_) {
+                        ++uses_;
+                        pred += t_.ref(r, j, t) - t_.ref(r, j, t - 1);
+                    }
+                }
+                t_.storeInter(r, index, t_.Clamp(pred));
+            });
+        }
+        intraRaster(last, rows);
+        return t_.out();
+    }
+
+    long referenceUses() const { return uses_; }
+
+private:
+    void intraRaster(int i, int rows) {
+        const int n = t_.n(i);
+        t_.forEachCell(i, rows, 3, [&](int j, int k, long index) {
+            const int pred = (j == 0 && k == 0) ? 128 * t_.projections() : t_.w(2 * n + k - 1);
+            t_.outCell(index) = t_.orig(index) - t_.Clamp(pred);
+        });
+    }
+
+    textbook_rasters::Rasters t_;
+    double threshold_;
+    long uses_ = 0;
+};
+
+using textbook_rasters::Case;
+
+textbook_rasters::Projected ProjectCase(const Case& c) { return textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive); }
+
+class StdPredictors : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StdPredictors, MatchTheTextbookRules) {
+    const Case c = GetParam();
+    const int rows = c.Q + c.N - 1;
+    {
+        textbook_rasters::Projected pr = ProjectCase(c);
+        const std::vector<int> expected = TextbookStd(pr).intra(rows);
+        intra_STD_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+        EXPECT_EQ(pr.cells, expected) << "intra";
+    }
+    {
+        textbook_rasters::Projected pr = ProjectCase(c);
+        const std::vector<int> expected = TextbookStd(pr).inter(rows);
+        inter_STD_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
+        EXPECT_EQ(pr.cells, expected) << "inter";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StdPredictors,
+                         ::testing::Values(Case{16, 16, 4, false}, Case{16, 16, 4, true}, Case{23, 7, 3, true},
+                                           Case{6, 20, 5, false}, Case{1, 10, 4, true}, Case{8, 8, 7, true},
+                                           Case{12, 6, 5, false}, Case{3, 3, 2, true}, Case{40, 30, 8, false},
+                                           Case{64, 64, 4, false}),
+                         [](const auto& info) { return textbook_rasters::CaseName(info.param); });
+
+TEST(StdPredictors, CasesUseTheReferenceOnlyAboveItsThreshold) {
+    const Case c{64, 64, 4, false};
+    textbook_rasters::Projected pr = ProjectCase(c);
+    TextbookStd used(pr);
+    const std::vector<int> right = used.inter(c.Q + c.N - 1);
+    EXPECT_GT(used.referenceUses(), 0);
+    EXPECT_NE(right, TextbookStd(pr, 0.95).inter(c.Q + c.N - 1));
+}
+
+}  // namespace
