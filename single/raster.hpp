@@ -138,8 +138,14 @@ struct ReferenceRaster {
     const SlotBuffer* buffer;
     long start;
     int n;
+    // Cells before this buffer index read 0 as well (a decoder mirroring the
+    // coder has not rebuilt what lies before the reference slot yet).
+    long lowest = 0;
 
-    int cell(int j, long t) const { return buffer->read(start + static_cast<long>(j) * n + t); }
+    int cell(int j, long t) const {
+        const long c = start + static_cast<long>(j) * n + t;
+        return c >= lowest ? buffer->read(c) : 0;
+    }
 
     // The neighbourhood record around (j, t); the two-rows-up cells are 0 in row 1.
     void neighbourhood(int j, long t, int* nb) const {

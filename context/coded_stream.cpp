@@ -1,0 +1,93 @@
+#include "context/coded_stream.hpp"
+
+#include <algorithm>
+
+#include "lib/fatal.hpp"
+
+StreamWriter::StreamWriter(std::vector<int>& cells, long position) : cells_(cells), position_(position) {
+    if (position_ < 0) Fatal("ERROR: a coded stream cannot start at position %ld\n", position_);
+}
+
+void StreamWriter::grow(long needed) {
+    // Doubling keeps the cost of growth linear in the length of the stream.
+    const long doubled = 2 * static_cast<long>(cells_.size());
+    cells_.resize(static_cast<std::size_t>(std::max(needed, doubled)), 0);
+}
+
+int PutValue(StreamWriter& out, int value) {
+    if (value <= kLargestPlainValue) {
+        out.put(value);
+        return 0;
+    }
+    int escapes = 1;
+    out.put(kEscapeValue);
+    long rest = static_cast<long>(value) - kEscapeStep;
+    while (rest >= kListBracket) {
+        out.put(kEscapeValue);
+        rest -= kEscapeStep;
+        ++escapes;
+    }
+    out.put(static_cast<int>(rest));
+    return escapes;
+}
+
+int PutValueOnce(StreamWriter& out, int value) {
+    if (value <= kLargestPlainValue) {
+        out.put(value);
+        return 0;
+    }
+    out.put(kEscapeValue);
+    out.put(value - kEscapeStep);
+    return 1;
+}
+
+int PutListValue(StreamWriter& out, int value) {
+    int written = 1;
+    long rest = value;
+    while (rest > kLargestPlainValue) {
+        out.put(kEscapeValue);
+        rest -= kEscapeStep;
+        ++written;
+    }
+    out.put(static_cast<int>(rest));
+    return written;
+}
+
+long IntsPerValue(int largest) {
+    if (largest <= kLargestPlainValue) return 1;
+    long ints = 2;
+    for (long rest = static_cast<long>(largest) - kEscapeStep; rest >= kListBracket; rest -= kEscapeStep) ++ints;
+    return ints;
+}
+
+long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries) {
+    long written = 0;
+    int previousRow = 0;
+    for (const ListEntry& entry : entries) {
+        written += PutListValue(out, entry.column);
+        written += PutListValue(out, entry.row - previousRow);
+        previousRow = entry.row;
+    }
+    return written;
+}
+
+int ReadValueForward(const int* stream, long end, long& position) {
+    long value = 0;
+    while (position < end && stream[position] == kEscapeValue) {
+        value += kEscapeStep;
+        ++position;
+    }
+    if (position >= end) Fatal("ERROR: the coded stream ends inside a value at position %ld\n", position);
+    value += stream[position++];
+    return static_cast<int>(value);
+}
+
+int ReadValueBackward(const int* stream, long start, long& position) {
+    if (position < start) Fatal("ERROR: the coded stream has no value before position %ld\n", start);
+    long value = stream[position--];
+    while (position >= start && stream[position] == kEscapeValue) {
+        value += kEscapeStep;
+        --position;
+    }
+    return static_cast<int>(value);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The coded stream of the context coder: an int sequence of coded values and
+// three reserved values, shared by the coder, the read-back of the last
+// projection and the decoder.
+//
+// Layout of one round (ctxcodec):
+//   projection 0 .. N-2: its values, then kProjectionEnd;
+//   final round:  the last projection's values, no closing marker;
+//   other rounds: kProjectionEnd alone when the position list is empty, else
+//                 kListBracket, (column, row difference) pairs, kListBracket.
+// A value v above 255 is written as kEscapeValue followed by v - 256, and more
+// kEscapeValues while what is left is still kListBracket or more, so no
+// written value is ever one of the reserved ones. List values are written
+// with an escape for every 256 above 255. Either way a reader restores a value
+// as 256 per kEscapeValue before it plus the int that follows them.
+#include <vector>
+
+inline constexpr int kListBracket = 999;
+inline constexpr int kEscapeValue = 1000;
+inline constexpr int kProjectionEnd = 1001;
+inline constexpr int kEscapeStep = 256;
+inline constexpr int kLargestPlainValue = 255;
+
+// Writes forward into a caller's vector from a given position, growing it
+// (zero-filled) whenever the next int would not fit. `reserve` grows it once
+// ahead of a run of puts, so that they find the room already there.
+class StreamWriter {
+public:
+    StreamWriter(std::vector<int>& cells, long position);
+
+    void reserve(long ints) {
+        if (position_ + ints > static_cast<long>(cells_.size())) grow(position_ + ints);
+    }
+    void put(int value) {
+        if (position_ >= static_cast<long>(cells_.size())) [[unlikely]] grow(position_ + 1);
+        cells_[position_++] = value;
+    }
+    long position() const { return position_; }
+
+private:
+    void grow(long needed);
+
+    std::vector<int>& cells_;
+    long position_;
+};
+
+// The value rule of ctxcodec: escapes repeated until the value written is
+// below kListBracket. Returns the number of kEscapeValues written.
+int PutValue(StreamWriter& out, int value);
+
+// The value rule of ctxrounds: at most one escape, so from N = 5 on a
+// written value can collide with a reserved one (ctxrounds never decodes).
+int PutValueOnce(StreamWriter& out, int value);
+
+// The list rule: one escape per 256 while the value is above 255. Returns
+// the number of ints written, escapes included.
+int PutListValue(StreamWriter& out, int value);
+
+// The most ints PutValue writes for one value from 0 to `largest`.
+long IntsPerValue(int largest);
+
+// A bin of the last projection whose code exceeded 255: its raster column and
+// row (absolute; written to the stream as differences from the entry before).
+struct ListEntry {
+    int column;
+    int row;
+};
+
+// Writes every entry's column and row difference (the first entry's row as
+// it is) by the list rule, without brackets. Returns the ints written.
+long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries);
+
+// Readers. Forward: the value starting at `position` (its escapes, then the
+// int after them); `position` moves past it. Backward: the value whose last
+// int is at `position`, with the escapes before it; `position` moves to the
+// int before them. Both stay inside [start, end) and end the run with an
+// "ERROR: ..." line when a value would run past either end.
+int ReadValueForward(const int* stream, long end, long& position);
+int ReadValueBackward(const int* stream, long start, long& position);

@@ -1,0 +1,169 @@
+#pragma once
+// The per-bin prediction rules of the context coder. The decoder of ctxcodec
+// calls the same rules on the bins it has rebuilt, so that every prediction
+// comes out exactly as the coder made it.
+#include <cstdint>
+#include <vector>
+
+#include "context/context_forms.hpp"
+#include "lib/image/buffer_ops.hpp"
+#include "lib/predict/calic.hpp"
+#include "lib/predict/loco_gap.hpp"
+#include "single/raster.hpp"
+
+namespace context {
+
+// Every prediction is clamped to 0 ... s = 255 N.
+inline int PredictionBound(int N) { return 255 * N; }
+
+// A shifted neighbourhood corrects the prediction only when it correlates
+// better than N / (N + 1) with the current one (0.8 for N = 4).
+inline double MatchThreshold(int N) { return static_cast<double>(N) / (N + 1.0); }
+
+// The raster being coded, seen from the bin at buffer index `current`, as
+// flat slot offsets. In the causal form only the cells from the slot start up
+// to the bin before `current` are read; every other cell reads 0, since a
+// decoder has not rebuilt them yet (with row lengths of 2 or less the NEE,
+// NE or NNEE cell falls on or after the bin).
+template <bool kCausal>
+struct CodedRaster {
+    const single::SlotBuffer* buffer;
+    long slotStart;
+    int n;         // row length
+    long current;  // buffer index of the bin being coded
+
+    int cell(long index) const {
+        if constexpr (kCausal) {
+            if (index < slotStart || index >= current) return 0;
+        }
+        return buffer->read(index);
+    }
+
+    void neighbourhood(int* nb) const {
+        const long c = current, up = current - n, upUp = current - 2L * n;
+        nb[0] = 1;
+        nb[kW] = cell(c - 1);
+        nb[kWW] = cell(c - 2);
+        nb[kNEE] = cell(up + 2);
+        nb[kNE] = cell(up + 1);
+        nb[kN] = cell(up);
+        nb[kNW] = cell(up - 1);
+        nb[kNWW] = cell(up - 2);
+        nb[kNNEE] = cell(upUp + 2);
+        nb[kNNE] = cell(upUp + 1);
+        nb[kNN] = cell(upUp);
+        nb[kNNW] = cell(upUp - 1);
+        nb[kNNWW] = cell(upUp - 2);
+    }
+};
+
+// The reference of projection i: slot i + 1 read with row length p_i + 1. In
+// the causal form nothing before slot i + 1 is read (it would be projection
+// i's own tail, which a decoder is still rebuilding).
+template <bool kCausal>
+single::ReferenceRaster ReferenceOf(const single::SlotBuffer& buffer, int i, int n) {
+    const long start = buffer.slotStart(i + 1);
+    return single::ReferenceRaster{&buffer, start, n + 1, kCausal ? start : 0};
+}
+
+// GAP corrected by the GAP error at the best-matching place of the next
+// projection, or plain GAP when no shift correlates above the threshold.
+inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
+    const single::ShiftMatch match = single::SearchShift(ref, current, e, f, N);
+    const int own = predict_GAP(current);
+    if (!(match.correlation > MatchThreshold(N))) return own;
+    const long t = static_cast<long>(f) - match.shift;
+    int shifted[kNeighbourhoodSize];
+    ref.neighbourhood(e, t, shifted);
+    return own + ref.cell(e, t) - predict_GAP(shifted);
+}
+
+// Stream coders, projection i < N - 1, bin (e, f), clamped. The first two
+// rows, and row 2 up to column N, take the reference bin itself, so that no
+// shifted neighbourhood reaches before the start of slot i + 1.
+template <class Form>
+int InterStreamPrediction(const CodedRaster<Form::causal>& raster, const single::ReferenceRaster& ref,
+                          int e, int f, int N) {
+    int prediction;
+    if (e < 2 || (e == 2 && f <= N)) {
+        prediction = ref.cell(e, f);
+    } else {
+        int nb[kNeighbourhoodSize];
+        raster.neighbourhood(nb);
+        prediction = CorrectedGap(nb, ref, e, f, N);
+    }
+    return single::ClampPrediction(prediction, N);
+}
+
+// In-place coders, projection i < N - 1, bin (e, f) from the row window,
+// clamped. Row 1 has no row two above: the median edge detector stands in for
+// GAP, on both sides of the correction.
+inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref, int n,
+                                 int e, int f, int N) {
+    if (e == 0) return single::ClampPrediction(ref.cell(0, f), N);
+    int nb[kNeighbourhoodSize];
+    window.neighbourhood(n, f, nb);
+    if (e >= 2) return single::ClampPrediction(CorrectedGap(nb, ref, e, f, N), N);
+    const single::ShiftMatch match = single::SearchShift(ref, nb, e, f, N);
+    const int own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
+    if (!(match.correlation > MatchThreshold(N))) return single::ClampPrediction(own, N);
+    const long t = static_cast<long>(f) - match.shift;
+    const int correction = ref.cell(1, t) - predict_LOCO(ref.cell(1, t - 1), ref.cell(0, t), ref.cell(0, t - 1));
+    return single::ClampPrediction(own + correction, N);
+}
+
+// What the stream coders keep while coding the last projection: the raw
+// residuals of the previous and the current raster row (one flat array, so
+// that the residual of W at column 0 is the previous row's last), and the
+// CALIC context table. Zeroed when made; one per call.
+template <class Form>
+struct LastProjectionModel {
+    using Context = typename Form::Context;
+    explicit LastProjectionModel(int rowLength)
+        : n(rowLength), residuals(2L * rowLength, 0), table(kCalicContexts, Context{}) {}
+
+    void startRow() { ImageCopy(residuals.data(), residuals.data() + n, n); }
+
+    // After bin (e, f) is known: its residual bin - prediction, and the index
+    // that the prediction returned (-1 when it was not CALIC's).
+    void learn(int f, int residual, int index) {
+        residuals[n + f] = residual;
+        if constexpr (Form::calic == CalicForm::Separate) {
+            if (index >= 0) UpdateCALICcontext(residual, table.data(), static_cast<int16_t>(index));
+        }
+    }
+
+    int n;
+    std::vector<int> residuals;
+    std::vector<Context> table;
+};
+
+// Stream coders, last projection, bin (e, f), clamped. `index` receives the
+// context index of a CALIC prediction, or -1. The by-value form learns inside
+// from `bin`, the true value; the separate form (a decoder does not have the
+// bin yet) learns in LastProjectionModel::learn.
+template <class Form>
+int LastStreamPrediction(const CodedRaster<Form::causal>& raster, LastProjectionModel<Form>& model, int e,
+                         int f, int N, int bin, int* index) {
+    *index = -1;
+    const long c = raster.current;
+    const int n = raster.n;
+    if (e == 0) return f == 0 ? PredictionBound(N) / 2 : single::ClampPrediction(raster.cell(c - 1), N);
+    if (e == 1 && f == 0) return single::ClampPrediction(raster.cell(c - 1), N);
+    if (e == 1 || (e == 2 && f < 2))
+        return single::ClampPrediction(predict_LOCO(raster.cell(c - 1), raster.cell(c - n), raster.cell(c - n - 1)), N);
+    int nb[kNeighbourhoodSize];
+    raster.neighbourhood(nb);
+    const int eW = model.residuals[n + f - 1];
+    const int eN = model.residuals[f];
+    if constexpr (Form::calic == CalicForm::Separate) {
+        int16_t context;
+        const int prediction = calic_separate::predict_CALIC(nb, eW, eN, model.table.data(), &context);
+        *index = context;
+        return single::ClampPrediction(prediction, N);
+    } else {
+        return single::ClampPrediction(calic_by_value::predict_CALIC(nb, bin, eW, eN, n, model.table.data()), N);
+    }
+}
+
+}  // namespace context

@@ -1,0 +1,174 @@
+// The stream versions of the inter context coder (ctxcodec, ctxrounds): the
+// projection buffer is only read and every code goes to the coded stream, or,
+// for the last projection of a round that continues, to the next image.
+#include <cstdio>
+
+#include "context/coded_stream.hpp"
+#include "context/context_coder.hpp"
+#include "context/context_rules.hpp"
+#include "lib/fatal.hpp"
+#include "lib/image/pgm_file.hpp"
+#include "lib/predict/residual_map.hpp"
+
+namespace {
+
+using namespace context;
+using single::Raster;
+using single::SlotBuffer;
+
+template <class Form>
+int PutCoded(StreamWriter& out, int value) {
+    if constexpr (Form::repeatsEscapes) {
+        return PutValue(out, value);
+    } else {
+        return PutValueOnce(out, value);
+    }
+}
+
+// Room for a projection's values, each with its escapes, and its end marker,
+// so that the puts of the per-bin loop never grow the stream in ordinary use.
+template <class Form>
+long StreamRoom(long cells, int N) {
+    return cells * (Form::repeatsEscapes ? IntsPerValue(PredictionBound(N)) : 2) + 1;
+}
+
+// Projections 0 .. N-2; returns the escapes written.
+template <class Form>
+int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, StreamWriter& out) {
+    const int s = PredictionBound(N);
+    int escapes = 0;
+    for (int i = 0; i < N - 1; ++i) {
+        const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
+        const single::ReferenceRaster ref = ReferenceOf<Form::causal>(buffer, i, r.n);
+        CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+        out.reserve(StreamRoom<Form>(r.cells, N));
+        for (int e = 0; e < r.rows; ++e) {
+            const int cells = r.cellsInRow(e);
+            for (int f = 0; f < cells; ++f) {
+                raster.current = r.index(e, f);
+                const int prediction = InterStreamPrediction<Form>(raster, ref, e, f, N);
+                const int residual = buffer.read(raster.current) - prediction;
+                escapes += PutCoded<Form>(out, remap_bounded::remapError(residual, prediction, s));
+            }
+        }
+        if constexpr (Form::marksStream) out.put(kProjectionEnd);
+    }
+    return escapes;
+}
+
+// A code of the next image above 255 loses 256 and its place is listed: once
+// in ctxrounds, as often as it takes to reach 0 .. 255 in ctxcodec.
+template <class Form>
+int ReduceForNextImage(int code, int f, int e, std::vector<ListEntry>& list) {
+    auto record = [&] {
+        code -= kEscapeStep;
+        list.push_back(ListEntry{f, e});
+        if constexpr (Form::marksStream) std::printf("x = %4d, y = %4d\n", f, e);
+    };
+    if constexpr (Form::reducesFully) {
+        while (code > kLargestPlainValue) record();
+    } else {
+        if (code > kLargestPlainValue) record();
+    }
+    return code;
+}
+
+struct LastCounts {
+    int escapes = 0;       // flag = 0
+    long entries = 0;      // flag != 0
+    long entryInts = 0;    // flag != 0: ints written for the entries
+};
+
+template <class Form>
+LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, int* image,
+                              int flag, StreamWriter& out) {
+    const int s = PredictionBound(N);
+    const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
+    LastProjectionModel<Form> model(r.n);
+    CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+    std::vector<ListEntry> list;
+    LastCounts counts;
+    if (flag == 0) {
+        out.reserve(StreamRoom<Form>(r.cells, N));
+    } else {
+        list.reserve(static_cast<std::size_t>(buffer.maxBins()));
+    }
+    for (int e = 0; e < r.rows; ++e) {
+        model.startRow();
+        const int cells = r.cellsInRow(e);
+        for (int f = 0; f < cells; ++f) {
+            raster.current = r.index(e, f);
+            const int bin = buffer.read(raster.current);
+            int index;
+            const int prediction = LastStreamPrediction<Form>(raster, model, e, f, N, bin, &index);
+            const int residual = bin - prediction;
+            model.learn(f, residual, index);
+            const int code = remap_bounded::remapError(residual, prediction, s);
+            if (flag == 0) {
+                counts.escapes += PutCoded<Form>(out, code);
+            } else {
+                image[static_cast<long>(e) * r.n + f] = ReduceForNextImage<Form>(code, f, e, list);
+            }
+        }
+    }
+    if (flag == 0) return counts;
+
+    const long imageCells = static_cast<long>(rows) * r.n;
+    for (long c = r.cells; c < imageCells; ++c) image[c] = 0;  // raster cut short: nothing coded there
+    counts.entries = static_cast<long>(list.size());
+    if constexpr (Form::marksStream) {
+        if (list.empty()) {
+            out.put(kProjectionEnd);
+        } else {
+            out.put(kListBracket);
+            counts.entryInts = PutListEntries(out, list);
+            out.put(kListBracket);
+        }
+    } else {
+        counts.entryInts = PutListEntries(out, list);
+    }
+    UndoCALICGreyLevels(image, imageCells);
+    WritePGM("./output/2nd-last-proj.pgm", image, r.n, rows);
+    return counts;
+}
+
+template <class Form>
+long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long position, const int* projections,
+                  const ProjParam* params, int N, int rows, long maxBins, int flag) {
+    if (N < 2) Fatal("ERROR: the context coder needs at least 2 projections, got N = %d\n", N);
+    const long nextImageCells = static_cast<long>(rows) * params[N - 1].p;
+    if (flag != 0 && (image == nullptr || nextImageCells > imageCells))
+        Fatal("ERROR: the next image of %d by %d codes does not fit the image buffer of %ld values\n",
+              params[N - 1].p, rows, imageCells);
+    // The stream coders only read the projections.
+    const SlotBuffer buffer(const_cast<int*>(projections), N, maxBins);
+    StreamWriter out(stream, position);
+    const int extra = CodeInterProjections<Form>(buffer, params, N, rows, out);
+    const LastCounts last = CodeLastProjection<Form>(buffer, params, N, rows, image, flag, out);
+    if (flag == 0) {
+        std::printf("extra = %4d, last = %4d (%4d bytes)\n", extra, last.escapes, last.escapes);
+    } else {
+        std::printf("extra = %4d, last = %4ld (%4ld bytes)\n", extra, last.entries, last.entryInts);
+    }
+    return out.position() - position;
+}
+
+}  // namespace
+
+namespace ctxcodec {
+long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
+                              const int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              int flag) {
+    return CodeToStream<CodecForm>(image, imageCells, stream, position, projections, params, N, rows, maxBins,
+                                   flag);
+}
+}  // namespace ctxcodec
+
+namespace ctxrounds {
+long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
+                              const int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              int flag) {
+    return CodeToStream<RoundsForm>(image, imageCells, stream, position, projections, params, N, rows, maxBins,
+                                    flag);
+}
+}  // namespace ctxrounds

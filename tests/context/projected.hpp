@@ -1,0 +1,71 @@
+#pragma once
+// Projections of a test image as the context programs make them: directions
+// (ceil(P / N) + i, 1), zero tails, N + 1 slots.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lib/mojette/projection.hpp"
+#include "single/directions.hpp"
+#include "single/raster.hpp"
+
+namespace context_testing {
+
+struct Projected {
+    int P = 0, Q = 0, N = 0, rows = 0;
+    long maxBins = 0;
+    std::vector<ProjParam> params;
+    std::vector<int> cells;
+
+    single::SlotBuffer buffer() { return single::SlotBuffer(cells.data(), N, maxBins); }
+    single::Raster raster(int i) {
+        return single::RasterOf(buffer(), params.data(), i, rows, params[i].p);
+    }
+};
+
+inline Projected Project(const std::vector<int>& image, int P, int Q, int N) {
+    Projected pr;
+    pr.P = P;
+    pr.Q = Q;
+    pr.N = N;
+    pr.rows = Q + N - 1;
+    pr.params.assign(N + 1, ProjParam{});
+    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, P, N);
+    MojetteProjectionPARAM(pr.params.data(), N, directions.data(), P, Q);
+    pr.maxBins = MaxBins(pr.params.data(), N);
+    pr.cells.assign((N + 1) * pr.maxBins, 0);
+    zero_tail::MojetteProject(pr.cells.data(), N, pr.params.data(), image.data(), P, Q);
+    return pr;
+}
+
+// Vertical stripes of 0 and 255, `width` columns each.
+inline std::vector<int> StripeImage(int P, int Q, int width) {
+    std::vector<int> pixels(static_cast<std::size_t>(P) * Q);
+    for (int y = 0; y < Q; ++y)
+        for (int x = 0; x < P; ++x) pixels[static_cast<std::size_t>(y) * P + x] = (x / width) % 2 ? 255 : 0;
+    return pixels;
+}
+
+// Runs the rest of a test inside `dir`, where the coders find ./output/.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) {
+        char* here = getcwd(nullptr, 0);
+        previous_ = here ? here : ".";
+        std::free(here);
+        if (chdir(dir.c_str()) != 0) previous_.clear();
+    }
+    ~InFolder() {
+        if (!previous_.empty() && chdir(previous_.c_str()) != 0) {
+        }
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
+}  // namespace context_testing
