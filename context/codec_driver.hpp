@@ -1,0 +1,49 @@
+#pragma once
+// ctxcodec: codes an image over 1 to 20 rounds with the context coder, one
+// coded stream for all rounds, then decodes the rounds from the last to the
+// first and rebuilds every round's image, writing each under ./output/.
+#include <vector>
+
+namespace ctxcodec {
+
+inline constexpr int kMaxRounds = 20;
+
+// The size of one round's image, P >= Q.
+struct RoundSize {
+    int P = 0, Q = 0;
+};
+
+// The sizes and slot strides of every round of a run, known before it starts.
+struct RoundPlan {
+    std::vector<RoundSize> sizes;  // sizes[r]: round r's image (entry 0 the input, on its side if portrait)
+    std::vector<long> strides;     // slot stride of round r, the same for its coding and its decoding
+    long largestStride = 0;
+};
+
+// The image that round r makes from a P by Q image: its last projection's
+// raster, rows = Q + N - 1 high and p_{N-1} wide, turned on its side when it
+// has at least as many rows as columns. `turned` tells which.
+RoundSize NextRoundSize(RoundSize size, int N, bool* turned);
+
+// Plans `rounds` rounds of N projections from a P by Q image (P >= Q). A slot
+// stride is the first round's largest projection, or the round's own where
+// that is larger. Refuses, with one "ERROR: ..." line, a round whose image
+// would not fit the first round's image buffer.
+RoundPlan PlanRounds(int P, int Q, int N, int rounds);
+
+// What a finished run leaves to check.
+struct RoundTrip {
+    RoundSize size;            // round 0's image, after the initial transposition
+    std::vector<int> pre;      // the input rebuilt from its own projections
+    std::vector<int> rebuilt;  // round 0's image as the decoder rebuilt it
+    long remaining = 0;        // ints of coded data left after the last decoding
+};
+
+// The whole run for the command line P Q image N rounds; when `trip` is
+// given it receives what the run rebuilt.
+void RunCodec(int argc, char** argv, RoundTrip* trip = nullptr);
+
+// The program: exit status 0 after a finished run, 1 after an error.
+int Main(int argc, char** argv);
+
+}  // namespace ctxcodec

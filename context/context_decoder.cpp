@@ -1,0 +1,188 @@
+#include "context/context_decoder.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "context/coded_stream.hpp"
+#include "context/context_rules.hpp"
+#include "lib/fatal.hpp"
+#include "lib/predict/residual_map.hpp"
+
+// The decoder calls the coder's own prediction rules (context_rules.hpp, in
+// ctxcodec's causal form) on the bins it has rebuilt: the coder reads, for
+// the bin in hand, only what the decoder has at that moment, so every
+// prediction comes out as the coder made it, and UnmapError undoes the
+// bounded mapping exactly.
+
+namespace {
+
+using context::CodecForm;
+using single::Raster;
+using single::SlotBuffer;
+
+bool IsMarker(int value) { return value == kProjectionEnd || value == kListBracket; }
+
+// The coded stream; an int outside it reads 0.
+struct Stream {
+    int* data;
+    long length;
+
+    int at(long index) const { return index >= 0 && index < length ? data[index] : 0; }
+};
+
+// Decodes projection i < N - 1 over the raster the coder coded, from the
+// values that `read` hands out.
+template <typename Read>
+void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, int i, int N, int rows,
+                           Read&& read) {
+    const int s = context::PredictionBound(N);
+    const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
+    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::causal>(buffer, i, r.n);
+    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    for (int e = 0; e < r.rows; ++e) {
+        const int cells = r.cellsInRow(e);
+        for (int f = 0; f < cells; ++f) {
+            raster.current = r.index(e, f);
+            const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, e, f, N);
+            buffer.at(raster.current) = prediction + UnmapError(read(), prediction, s);
+        }
+    }
+}
+
+// Decodes the last projection, coded by itself with CALIC; its raster runs
+// into the spare slot. The contexts learn from each decoded residual as the
+// coder's learnt from the bin.
+template <typename Read>
+void DecodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, Read&& read) {
+    const int s = context::PredictionBound(N);
+    const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
+    context::LastProjectionModel<CodecForm> model(r.n);
+    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    for (int e = 0; e < r.rows; ++e) {
+        model.startRow();
+        const int cells = r.cellsInRow(e);
+        for (int f = 0; f < cells; ++f) {
+            raster.current = r.index(e, f);
+            int index;
+            const int prediction = context::LastStreamPrediction<CodecForm>(raster, model, e, f, N, 0, &index);
+            const int residual = UnmapError(read(), prediction, s);
+            model.learn(f, residual, index);
+            buffer.at(raster.current) = prediction + residual;
+        }
+    }
+}
+
+// Where the final round's last projection begins: after projection N - 2's
+// end marker, the last 1001 of the stream (its values hold no marker).
+long LastCodesOfFinalRound(const Stream& in, long* dataEnd) {
+    long position = in.length - 1;
+    while (position > 0 && in.at(position) != kProjectionEnd) --position;
+    if (in.at(position) != kProjectionEnd) {
+        *dataEnd = -1;
+        return 0;
+    }
+    *dataEnd = position - 1;
+    return position + 1;
+}
+
+// One number of the position list, forward from `position`.
+int ReadListNumber(const Stream& in, long& position, long end) {
+    int value = 0;
+    while (position < end && in.at(position) == kEscapeValue) {
+        value += kEscapeStep;
+        ++position;
+    }
+    return value + in.at(position++);
+}
+
+// The last projection's codes of a round but the final one: the next round's
+// image after the data, folded back into codes, with 256 added back for every
+// list entry. Returns where the codes begin; *dataEnd receives the last int
+// of the data before the list.
+long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
+    long position = in.length - 1;
+    while (position > 0 && !IsMarker(in.at(position))) --position;
+    const int found = in.at(position);
+    std::printf("position %ld, value = %d\n", in.length - 1 - position, found);
+    const long codes = position + 1;
+    const long cells = static_cast<long>(p) * rows;
+    if (codes + cells > in.length)
+        Fatal("ERROR: the coded stream holds %ld codes after its data, %ld expected\n", in.length - codes, cells);
+    redoCALICGreyLevels(in.data + codes, cells);
+
+    if (found == kProjectionEnd) {
+        *dataEnd = position - 1;
+        return codes;
+    }
+    if (found != kListBracket) {
+        std::printf("error lost data position\n");
+        *dataEnd = position;
+        return codes;
+    }
+    long open = position - 1;
+    while (open > 0 && in.at(open) != kListBracket) --open;
+    std::vector<ListEntry> entries;
+    for (long r = open + 1; r < position;) {
+        const int column = ReadListNumber(in, r, position);
+        const int difference = ReadListNumber(in, r, position);
+        std::printf("x = %4d, y = %4d\n", column, difference);
+        entries.push_back({column, difference});
+    }
+    int row = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        row = k == 0 ? entries[k].row : row + entries[k].row;
+        const int column = entries[k].column;
+        if (column >= 0 && column < p && row >= 0 && row < rows)
+            in.data[codes + static_cast<long>(row) * p + column] += kEscapeStep;
+        std::printf("x = %4d, y = %4d\n", column, row);
+    }
+    *dataEnd = open - 1;
+    return codes;
+}
+
+// Finds projection i's values before the data end: they follow the marker
+// before them (1001 of projection i - 1, or the previous round's closing 999)
+// or start the stream. Returns where they begin and moves *dataEnd before them.
+long CodesOfProjection(const Stream& in, long* dataEnd) {
+    long position = *dataEnd;
+    if (in.at(position) == kProjectionEnd) --position;
+    while (position > 0 && !IsMarker(in.at(position))) --position;
+    const int found = in.at(position);
+    std::printf("moved %ld, value %d\n", position - *dataEnd, found);
+    if (found == kProjectionEnd) {
+        *dataEnd = position - 1;
+        return position + 1;
+    }
+    if (found == kListBracket) {
+        // The previous round's list stays with the previous round's data.
+        *dataEnd = position;
+        return position + 1;
+    }
+    *dataEnd = -1;
+    return 0;
+}
+
+}  // namespace
+
+long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, const ProjParam* params,
+                                  int N, int rows, long maxBins, int flag) {
+    if (N < 2) Fatal("ERROR: the context decoder needs at least 2 projections, got N = %d\n", N);
+    const Stream in{stream, length};
+    const SlotBuffer buffer(projections, N, maxBins);
+
+    long dataEnd;
+    if (flag == 0) {
+        long read = LastCodesOfFinalRound(in, &dataEnd);
+        DecodeLastProjection(buffer, params, N, rows, [&] { return ReadValueForward(stream, length, read); });
+    } else {
+        long read = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd);
+        // Restored codes are taken as they stand: with 256 added back a code
+        // can equal a reserved value.
+        DecodeLastProjection(buffer, params, N, rows, [&] { return stream[read++]; });
+    }
+    for (int i = N - 2; i >= 0; --i) {
+        long read = CodesOfProjection(in, &dataEnd);
+        DecodeInterProjection(buffer, params, i, N, rows, [&] { return ReadValueForward(stream, length, read); });
+    }
+    return dataEnd + 1;
+}
