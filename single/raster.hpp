@@ -226,4 +226,18 @@ inline void StoreInterResidual(const SlotBuffer& buffer, const Raster& r, long i
     cell = (index - r.start < r.bins) ? cell - prediction : 0;
 }
 
+// The four samples of the median edge detector and of LOCO-I's contexts
+// around column k, from the last two rows of a window of row length n that
+// keeps `rowsKept` rows: W = row j, column k - 1 (the end of row j - 1 at
+// column 0), N, NW and NE from row j - 1. In the two-row window NW at column
+// 0 lies before the window and reads 0.
+struct WindowSamples {
+    int W, N, NW, NE;
+};
+
+inline WindowSamples SamplesOf(const RowWindow& window, int n, int k, int rowsKept = 3) {
+    const long above = static_cast<long>(rowsKept - 2) * n + k;
+    return {window[above + n - 1], window[above], window[above - 1], window[above + 1]};
+}
+
 }  // namespace single
