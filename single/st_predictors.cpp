@@ -52,8 +52,9 @@ long IntraDpcm1Rule(const WindowSamples& s, int j, int k, int rows, int N) {
     return s.N;
 }
 
-// Runs `rule(j, k, samples, i)` over every raster in order with the
-// three-row window and lets `store(cell, prediction)` replace the cell.
+// Runs `rule(j, k, samples, i, n)` over every raster in order with the
+// three-row window and lets `store(cell, prediction)` replace the cell; both
+// are lambdas, inlined into the loop.
 template <typename Rule, typename Store>
 void IntraSweep(int* projections, const ProjParam* params, int N, int rows, long maxBins, Rule rule,
                 Store store) {
@@ -101,7 +102,7 @@ void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int
         [&](int j, int k, const WindowSamples& s, int i, int n) {
             return IntraStLocoRule(s, j, k, SplitColumn(P, n), rows, i == N - 1);
         },
-        SubtractUnclamped);
+        [](int& cell, long x) { SubtractUnclamped(cell, x); });
 }
 
 void inter_ST2adj_prediction(int* slot, const ProjParam* params, int N, int rows, long maxBins, int P) {
