@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib/predict/loco_gap.hpp"
+#include "single/dpcm3_value.hpp"
 #include "single/raster.hpp"
 
 namespace {
@@ -11,10 +12,6 @@ namespace {
 using namespace single;
 
 constexpr double kShiftThreshold = 0.95;
-
-// Every product and sum is rounded to double in this order: a flat
-// neighbourhood of 7 gives just below 7.
-double DPCM3Value(int W, int N, int NW) { return (0.9 * W + 0.9 * N) + (-0.8 * NW); }
 
 // Inter mode cuts towards zero where intra mode rounds, so a flat 7 is
 // predicted 6 there. Values beyond the int range saturate.

@@ -44,7 +44,7 @@ long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaste
     if (j == 1) {
         const long own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
         if (!useReference) return own;
-        return own + ref.cell(1, t) - predict_LOCO(ref.cell(1, t - 1), ref.cell(0, t), ref.cell(0, t - 1));
+        return own + ref.cell(1, t) - ReferenceMED(ref, 1, t);
     }
     const long own = model.predict(nb, index, n);
     if (!useReference) return own;

@@ -81,7 +81,7 @@ long InterBase(const RowWindow& window, const ReferenceRaster& ref, const Window
     const ShiftMatch match = SearchShift(ref, nb, j, k, N);
     if (!(match.correlation > static_cast<double>(N - 1) / N)) return own;
     const long t = static_cast<long>(k) - match.shift;
-    return own + ref.cell(j, t) - predict_LOCO(ref.cell(j, t - 1), ref.cell(j - 1, t), ref.cell(j - 1, t - 1));
+    return own + ref.cell(j, t) - ReferenceMED(ref, j, t);
 }
 
 template <LocoForm F>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/mojette/projection.hpp"
+#include "lib/predict/loco_gap.hpp"
 #include "lib/predict/neighbourhood.hpp"
 #include "lib/stats/statistics.hpp"
 
@@ -165,6 +166,12 @@ struct ReferenceRaster {
         nb[kNNWW] = twoUp ? cell(j - 2, t - 2) : 0;
     }
 };
+
+// The median edge detector on the reference raster at (j, t): the step that
+// corrects an own MED prediction when the reference is trusted.
+inline int ReferenceMED(const ReferenceRaster& ref, int j, long t) {
+    return predict_LOCO(ref.cell(j, t - 1), ref.cell(j - 1, t), ref.cell(j - 1, t - 1));
+}
 
 struct ShiftMatch {
     double correlation = 0.0;

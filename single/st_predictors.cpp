@@ -5,6 +5,7 @@
 
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
+#include "single/dpcm3_value.hpp"
 #include "single/raster.hpp"
 
 namespace {
@@ -35,9 +36,6 @@ long IntraStLocoRule(const WindowSamples& s, int j, int k, int split, int rows, 
     }
     return predict_LOCO(s.W, s.N, s.NW);
 }
-
-// Every product and sum rounded to double in this order.
-double DPCM3Value(int W, int N, int NW) { return (0.9 * W + 0.9 * N) + (-0.8 * NW); }
 
 double IntraStDpcm3Rule(const WindowSamples& s, int j, int k, int split, int rows) {
     if (j == 0) return k == 0 ? 128.0 : s.W;
