@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
@@ -113,6 +114,7 @@ void Start(Codec& c, int argc, char** argv) {
     c.args = ReadArguments(argc, argv);
     const int N = c.args.N;
     c.size = {c.args.P, c.args.Q};
+    single::CheckBufferSizes(c.size.P, c.size.Q, N, OwnMaxBins(c.size, N));
     c.plan = PlanRounds(c.size.P, c.size.Q, N, c.args.rounds);
     single::CheckBufferSizes(c.size.P, c.size.Q, N, c.plan.largestStride);
     c.pixels0 = static_cast<long>(c.size.P) * c.size.Q;
