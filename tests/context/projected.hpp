@@ -19,8 +19,9 @@ struct Projected {
     std::vector<ProjParam> params;
     std::vector<int> cells;
 
-    single::SlotBuffer buffer() { return single::SlotBuffer(cells.data(), N, maxBins); }
-    single::Raster raster(int i) {
+    // Only for reading the geometry: nothing is written through it.
+    single::SlotBuffer buffer() const { return single::SlotBuffer(const_cast<int*>(cells.data()), N, maxBins); }
+    single::Raster raster(int i) const {
         return single::RasterOf(buffer(), params.data(), i, rows, params[i].p);
     }
 };

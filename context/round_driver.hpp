@@ -1,0 +1,26 @@
+#pragma once
+// The multi-round encoders ctxrounds and ctxrounds2: each round codes every
+// projection but the last with the context coder, and the last projection's
+// codes, folded to grey levels, become the next round's image; the final
+// round codes the last projection as well. Neither program decodes.
+namespace rounds {
+
+// The size of a round's image, P >= Q.
+struct ImageSize {
+    int P = 0, Q = 0;
+};
+
+// The image that a round makes from a P by Q image with N projections: the
+// last projection's raster, p_{N-1} wide and Q + N - 1 high, turned on its
+// side (`turned`) unless it is already wider than high.
+ImageSize NextImageSize(ImageSize size, int N, bool* turned);
+
+// Refuses, with one "ERROR: ..." line, a run whose later rounds would need
+// more than the buffers of the first: a larger image or larger slots.
+void CheckLaterRoundsFit(ImageSize first, int N, int rounds);
+
+// The programs: exit status 0 after a finished run, 1 after an error.
+int CtxroundsMain(int argc, char** argv);
+int Ctxrounds2Main(int argc, char** argv);
+
+}  // namespace rounds

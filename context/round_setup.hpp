@@ -1,0 +1,53 @@
+#pragma once
+// What ctxrounds and ctxrounds2 share: the command line, the buffers of the
+// first round, the input image and its projection, the next round's geometry
+// and the final figures.
+#include <vector>
+
+#include "context/round_driver.hpp"
+#include "lib/mojette/projection.hpp"
+
+namespace rounds {
+
+struct RoundRun {
+    int P = 0, Q = 0, N = 0, rounds = 0;
+    const char* path = "";
+    bool transposed = false;  // the current image must be turned on its side to be P wide
+    long inputPixels = 0;     // P0 * Q0
+    double imageBits = 0;
+    std::vector<ProjParam> params;
+    long maxBins = 0;  // the current round's largest bins: its slot stride
+    std::vector<int> image, projections, encoded;
+
+    int rows() const { return Q + N - 1; }
+    int lastP() const { return params[N - 1].p; }
+};
+
+// Reads P, Q, the path, N and the number of rounds, turns a portrait size on
+// its side and refuses what cannot run, before anything is allocated.
+void ReadRoundArguments(RoundRun& run, int argc, char** argv);
+
+// The first round's buffers; the image buffer holds at least imageCells.
+void AllocateFirstRound(RoundRun& run, long imageCells);
+
+// Directions, geometry and slot stride for the current P, Q.
+void SetGeometry(RoundRun& run);
+
+// Reads the image, turns it if needed, writes ./output/image.pgm, prints the
+// image ratio and projects the image.
+void ReadAndProject(RoundRun& run);
+
+// Projects the current image with the current geometry.
+void Project(RoundRun& run);
+
+// The next round's size from the round just coded; prints "P = %d, Q = %d"
+// and sets the geometry. Returns whether the image must be turned.
+bool MoveToNextSize(RoundRun& run);
+
+// The ratio and file-size lines of the final round.
+void PrintFinalFigures(const RoundRun& run, double bits, long codedCount);
+
+// The final round's last-projection raster, p_{N-1} by rows, in cells.
+long FinalRasterCells(ImageSize first, int N, int rounds);
+
+}  // namespace rounds
