@@ -4,26 +4,18 @@
 // first and rebuilds every round's image, writing each under ./output/.
 #include <vector>
 
+#include "context/round_driver.hpp"
+
 namespace ctxcodec {
 
 inline constexpr int kMaxRounds = 20;
 
-// The size of one round's image, P >= Q.
-struct RoundSize {
-    int P = 0, Q = 0;
-};
-
 // The sizes and slot strides of every round of a run, known before it starts.
 struct RoundPlan {
-    std::vector<RoundSize> sizes;  // sizes[r]: round r's image (entry 0 the input, on its side if portrait)
-    std::vector<long> strides;     // slot stride of round r, the same for its coding and its decoding
+    std::vector<rounds::ImageSize> sizes;  // sizes[r]: round r's image (entry 0 the input, on its side if portrait)
+    std::vector<long> strides;             // slot stride of round r, the same for its coding and its decoding
     long largestStride = 0;
 };
-
-// The image that round r makes from a P by Q image: its last projection's
-// raster, rows = Q + N - 1 high and p_{N-1} wide, turned on its side when it
-// has at least as many rows as columns. `turned` tells which.
-RoundSize NextRoundSize(RoundSize size, int N, bool* turned);
 
 // Plans `rounds` rounds of N projections from a P by Q image (P >= Q). A slot
 // stride is the first round's largest projection, or the round's own where
@@ -33,7 +25,7 @@ RoundPlan PlanRounds(int P, int Q, int N, int rounds);
 
 // What a finished run leaves to check.
 struct RoundTrip {
-    RoundSize size;            // round 0's image, after the initial transposition
+    rounds::ImageSize size;    // round 0's image, after the initial transposition
     std::vector<int> pre;      // the input rebuilt from its own projections
     std::vector<int> rebuilt;  // round 0's image as the decoder rebuilt it
     long remaining = 0;        // ints of coded data left after the last decoding

@@ -28,18 +28,6 @@ TEST(CodecPlan, LaterRoundsKeepTheFirstRoundsSlots) {
     EXPECT_EQ(plan.largestStride, 1072);
 }
 
-// The next image is not turned when its raster is wider than high: 40 by 3
-// with N = 2 makes a raster of 4 rows by 21 columns, coded 21 wide.
-TEST(CodecPlan, WideRasterIsNotTurned) {
-    bool turned = true;
-    const ctxcodec::RoundSize next = ctxcodec::NextRoundSize({40, 3}, 2, &turned);
-    EXPECT_FALSE(turned);
-    EXPECT_EQ(next.P, 21);
-    EXPECT_EQ(next.Q, 4);
-    ctxcodec::NextRoundSize({64, 64}, 6, &turned);
-    EXPECT_TRUE(turned);
-}
-
 // 6 by 5 with N = 4: the second round would code an 8 by 5 raster, more
 // than the 30 pixels of the first round's image buffer.
 TEST(CodecPlan, RefusesARoundLargerThanTheFirst) {
