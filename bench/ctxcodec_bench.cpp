@@ -4,18 +4,15 @@
 // projections of the same images.
 //
 //   build/bin/ctxcodec_bench
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/program_runs.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "single/directions.hpp"
@@ -24,55 +21,6 @@ namespace {
 
 constexpr int kN = 8;
 constexpr int kRounds = 2;
-
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-    int status = -1;
-};
-
-// A picture with smooth ramps, texture and edges, like a photograph more
-// than noise.
-std::vector<int> SyntheticImage(int size) {
-    std::vector<int> pixels(static_cast<std::size_t>(size) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            pixels[static_cast<std::size_t>(y) * size + x] =
-                (x * 255 / size + y * 127 / size + ((x ^ y) & 15) + ((x / 64 + y / 64) % 2) * 40) & 255;
-    return pixels;
-}
-
-void WriteImage(const std::string& path, int size, const std::vector<int>& pixels) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fprintf(f, "P5\n# bench\n%d %d\n255\n", size, size);
-    std::vector<unsigned char> bytes(pixels.begin(), pixels.end());
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-Measure RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
-    Measure m;
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKiB = usage.ru_maxrss;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m;
-}
 
 // The best of three inverse projections of the image's own N projections;
 // each gets the projections afresh, since the inverse consumes them.
@@ -97,24 +45,21 @@ double InverseSeconds(const std::vector<int>& image, int size) {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/mojette-codec-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    const std::string dir = pattern;
-    mkdir((dir + "/output").c_str(), 0755);
-    const std::string program = std::string(MOJETTE_BIN_DIR) + "/ctxcodec";
+    const std::string dir = bench::MakeWorkFolder();
+    if (dir.empty()) return 1;
+    const std::string program = bench::ProgramPath("ctxcodec");
     const int sizes[] = {1024, 2048};
 
-    Measure runs[2];
+    bench::Measure runs[2];
     double inverse[2];
     for (int s = 0; s < 2; ++s) {
         const int size = sizes[s];
-        const std::vector<int> image = SyntheticImage(size);
+        const std::vector<int> image = bench::SyntheticImage(size);
         const std::string name = "img" + std::to_string(size) + ".pgm";
-        WriteImage(dir + "/" + name, size, image);
+        bench::WriteImage(dir + "/" + name, size, image);
         const std::vector<std::string> args = {std::to_string(size), std::to_string(size), name,
                                                std::to_string(kN), std::to_string(kRounds)};
-        RunProgram(program, args, dir);  // warm-up
-        runs[s] = RunProgram(program, args, dir);
+        runs[s] = bench::TimedRun(program, args, dir);
         // The inverse prints its Katz line; keep it off the table.
         std::fflush(stdout);
         const int saved = dup(1);
@@ -133,6 +78,6 @@ int main() {
                 static_cast<double>(runs[1].peakKiB) / runs[0].peakKiB);
     std::printf("%-12s %12.3f %12.3f %8.2f\n", "inverse s", inverse[0], inverse[1], inverse[1] / inverse[0]);
     if (runs[0].status != 0 || runs[1].status != 0) std::printf("(a run failed)\n");
-    const std::string cleanup = "rm -rf '" + dir + "'";
-    return std::system(cleanup.c_str()) == 0 && runs[0].status == 0 && runs[1].status == 0 ? 0 : 1;
+    bench::RemoveFolder(dir);
+    return runs[0].status == 0 && runs[1].status == 0 ? 0 : 1;
 }
