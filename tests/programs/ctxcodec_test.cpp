@@ -205,7 +205,7 @@ TEST_P(CodecRuns, WritesEveryRoundAndRebuildsTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CodecRuns,
                          ::testing::Values(CodecArgs{40, 30, 4, 1}, CodecArgs{40, 30, 4, 3}, CodecArgs{20, 36, 3, 2},
-                                           CodecArgs{64, 64, 8, 5}, CodecArgs{33, 9, 8, 2}),
+                                           CodecArgs{64, 64, 8, 5}, CodecArgs{33, 9, 8, 2}, CodecArgs{64, 48, 8, 20}),
                          [](const auto& info) {
                              const CodecArgs& r = info.param;
                              return std::to_string(r.width) + "x" + std::to_string(r.height) + "_n" +
