@@ -4,16 +4,5 @@
 # finding, the expected status. Even N make the raster of projection N - 2
 # run past its slot every time.
 source "$(dirname "$0")/common.sh" "$1"
-
-for shape in "12 12 smooth" "17 6 noise" "5 19 smooth" "1 9 noise" "9 4 flat"; do
-    set -- $shape
-    P=$1 Q=$2
-    mkpgm in.pgm "$P" "$Q" "$3"
-    for ((N = 3; N <= Q - 1; N++)); do
-        run_case 0 caliccode "$P" "$Q" in.pgm "$N" 0
-        run_case 0 caliccode "$P" "$Q" in.pgm "$N" 1
-    done
-    run_case 1 caliccode "$P" "$Q" in.pgm "$Q" 1
-    run_case 1 caliccode "$P" "$Q" in.pgm 2 0
-done
+sweep_single_pass caliccode 3 "12 12 smooth" "17 6 noise" "5 19 smooth" "1 9 noise" "9 4 flat"
 finish

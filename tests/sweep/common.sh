@@ -41,3 +41,24 @@ finish() {
     echo "$CASES cases, $((CASES - FAILURES)) passed, $FAILURES failed"
     [ "$FAILURES" -eq 0 ]
 }
+
+# The shapes most sweeps run over: "P Q kind".
+SHAPES=("12 12 smooth" "17 6 noise" "5 19 smooth" "1 9 noise" "9 2 flat")
+
+# sweep_single_pass PROGRAM FIRST_N [SHAPE ...]: every N from FIRST_N to
+# Q - 1 in both modes must finish; N = Q and N = FIRST_N - 1 must be refused.
+sweep_single_pass() {
+    local program=$1 first=$2; shift 2
+    local shape P Q N
+    for shape in "$@"; do
+        set -- $shape
+        P=$1 Q=$2
+        mkpgm in.pgm "$P" "$Q" "$3"
+        for ((N = first; N <= Q - 1; N++)); do
+            run_case 0 "$program" "$P" "$Q" in.pgm "$N" 0
+            run_case 0 "$program" "$P" "$Q" in.pgm "$N" 1
+        done
+        run_case 1 "$program" "$P" "$Q" in.pgm "$Q" 1
+        run_case 1 "$program" "$P" "$Q" in.pgm $((first - 1)) 0
+    done
+}

@@ -19,7 +19,7 @@ inter_status() {
     echo 0
 }
 
-for shape in "12 12 smooth" "17 6 noise" "5 19 smooth" "1 9 noise" "9 2 flat" "64 20 noise"; do
+for shape in "${SHAPES[@]}" "64 20 noise"; do
     set -- $shape
     P=$1 Q=$2
     mkpgm in.pgm "$P" "$Q" "$3"
