@@ -24,7 +24,7 @@ struct CalicModel {
     int predict(const int* nb, long index, int n) {
         return calic_in_place::predict_CALIC(nb, &buffer.at(index), n, table.data());
     }
-    void startProjection() {
+    void endProjection() {
         if (clearsBetweenProjections) std::fill(table.begin(), table.end(), NarrowContext{});
     }
 };

@@ -5,8 +5,8 @@
 // matching neighbourhood of the next projection.
 //
 // A Model supplies `threshold` (the correlation above which the reference is
-// trusted), `predict(nb, index, n)` for rows 2 and later, and `startProjection()`,
-// called before each inter projection and before the last one.
+// trusted), `predict(nb, index, n)` for rows 2 and later, and `endProjection()`,
+// called after each projection coded from the next one.
 #include "lib/predict/loco_gap.hpp"
 #include "single/raster.hpp"
 
@@ -69,16 +69,13 @@ void InterFamilyPrediction(Model& model, int* projections, const ProjParam* para
     const SlotBuffer buffer(projections, N, maxBins);
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
-    for (int i = 0; i < N - 1; ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
-        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        model.startProjection();
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
+    SweepInterProjections(
+        buffer, window, params, rows,
+        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
             const long prediction = InterFamilyRule(model, window, ref, r.n, j, k, index, N, nb);
             StoreInterResidual(buffer, r, index, ClampWidePrediction(prediction, N));
-        });
-    }
-    model.startProjection();
+        },
+        [&](int) { model.endProjection(); });
     IntraFamilyRaster(model, buffer, window, RasterOf(buffer, params, N - 1, rows), N);
 }
 

@@ -8,7 +8,7 @@ namespace {
 struct GapModel {
     static constexpr double threshold = 0.5;
     int predict(const int* nb, long, int) const { return predict_GAP(nb); }
-    void startProjection() {}
+    void endProjection() {}
 };
 
 }  // namespace

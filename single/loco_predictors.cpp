@@ -98,10 +98,9 @@ void Inter(int* projections, const ProjParam* params, int N, int rows, long maxB
     RowWindow window(LargestRowLength(params, N));
     BiasTable table(F.correctsBias);
     int nb[kNeighbourhoodSize];
-    for (int i = 0; i < N - 1; ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
-        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
+    SweepInterProjections(
+        buffer, window, params, rows,
+        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
             const WindowSamples s = SamplesOf(window, r.n, k, 3);
             int& cell = buffer.at(index);
             const long x = Finish<F>(InterBase(window, ref, s, r.n, j, k, N, nb), s, cell, N, table);
@@ -110,9 +109,8 @@ void Inter(int* projections, const ProjParam* params, int N, int rows, long maxB
             } else {
                 cell = 0;
             }
-        });
-        table.clear();
-    }
+        },
+        [&](int) { table.clear(); });
     IntraLocoRaster<F>(buffer, window, RasterOf(buffer, params, N - 1, rows), N, table);
 }
 

@@ -226,6 +226,20 @@ inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
     return ReferenceRaster{&buffer, buffer.slotStart(r + 1), n + 1};
 }
 
+// Codes projections 0 to N - 2 in order, each from the next one:
+// `code(r, ref, j, k, index)` for every cell of raster r before the cut, with
+// ref the next projection; `done(i)` after projection i.
+template <typename Code, typename Done>
+void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const ProjParam* params, int rows,
+                           Code&& code, Done&& done) {
+    for (int i = 0; i + 1 < buffer.projections(); ++i) {
+        const Raster r = RasterOf(buffer, params, i, rows);
+        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
+        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, j, k, index); });
+        done(i);
+    }
+}
+
 // Inter coding keeps a residual for each of the projection's bins only; the
 // raster cells past them are cleared.
 inline void StoreInterResidual(const SlotBuffer& buffer, const Raster& r, long index, int prediction) {

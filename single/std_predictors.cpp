@@ -40,12 +40,11 @@ void inter_STD_prediction(int* projections, const ProjParam* params, int N, int 
     const SlotBuffer buffer(projections, N, maxBins);
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
-    for (int i = 0; i < N - 1; ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
-        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
+    SweepInterProjections(
+        buffer, window, params, rows,
+        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
             StoreInterResidual(buffer, r, index, ClampWidePrediction(InterStdRule(window, ref, r.n, j, k, N, nb), N));
-        });
-    }
+        },
+        [](int) {});
     IntraStdRaster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);
 }
