@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "single/calic_predictors.hpp"
+#include "tests/single/predictor_cases.hpp"
 #include "tests/single/textbook_calic.hpp"
 
 namespace {
@@ -20,18 +21,13 @@ class CalicPredictors : public ::testing::TestWithParam<Case> {};
 // caliccode's own row counts: Q + N - 3 in intra mode, Q + N - 1 in inter mode.
 TEST_P(CalicPredictors, MatchTheTextbookRules) {
     const Case c = GetParam();
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookCalic(pr).intra(c.Q + c.N - 3);
-        intra_CALIC_prediction(pr.cells.data(), pr.params.data(), c.N, c.Q + c.N - 3, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "intra";
-    }
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookCalic(pr).inter(c.Q + c.N - 1);
-        inter_CALIC_prediction(pr.cells.data(), pr.params.data(), c.N, c.Q + c.N - 1, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "inter";
-    }
+    const textbook_rasters::Projected pr = ProjectCase(c);
+    textbook_rasters::ExpectTextbookCells(
+        pr, c.Q + c.N - 3, [](const auto& p, int r) { return TextbookCalic(p).intra(r); }, intra_CALIC_prediction,
+        "intra");
+    textbook_rasters::ExpectTextbookCells(
+        pr, c.Q + c.N - 1, [](const auto& p, int r) { return TextbookCalic(p).inter(r); }, inter_CALIC_prediction,
+        "inter");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CalicPredictors,

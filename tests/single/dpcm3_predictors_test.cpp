@@ -9,7 +9,7 @@
 
 #include "lib/predict/loco_gap.hpp"
 #include "single/dpcm3_predictors.hpp"
-#include "tests/single/textbook_rasters.hpp"
+#include "tests/single/predictor_cases.hpp"
 
 namespace {
 
@@ -90,19 +90,12 @@ class Dpcm3Predictors : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Dpcm3Predictors, MatchTheTextbookRules) {
     const Case c = GetParam();
+    const textbook_rasters::Projected pr = ProjectCase(c);
     const int rows = c.Q + c.N - 1;
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookDpcm3(pr).intra(rows);
-        intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "intra";
-    }
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookDpcm3(pr).inter(rows);
-        inter_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "inter";
-    }
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const auto& p, int r) { return TextbookDpcm3(p).intra(r); }, intra_DPCM3_prediction, "intra");
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const auto& p, int r) { return TextbookDpcm3(p).inter(r); }, inter_DPCM3_prediction, "inter");
 }
 
 // Rasters cut at their slots never overlap, so the inverse gives back every
@@ -118,22 +111,12 @@ TEST_P(Dpcm3Predictors, InverseRebuildsTheProjections) {
     EXPECT_EQ(pr.cells, projected);
 }
 
-// Small images with the largest N make every raster but the first run past
-// its slot.
 INSTANTIATE_TEST_SUITE_P(Shapes, Dpcm3Predictors,
-                         ::testing::Values(Case{16, 16, 4, false}, Case{16, 16, 4, true}, Case{23, 7, 3, true},
-                                           Case{6, 20, 5, false}, Case{1, 10, 4, true}, Case{8, 8, 7, true},
-                                           Case{12, 6, 5, false}, Case{3, 3, 2, true}, Case{5, 2, 1, false},
-                                           Case{40, 30, 8, false}, Case{64, 64, 4, false}),
+                         ::testing::ValuesIn(textbook_rasters::Shapes({{5, 2, 1, false}, {64, 64, 4, false}})),
                          [](const auto& info) { return textbook_rasters::CaseName(info.param); });
 
 TEST(Dpcm3Predictors, CasesUseTheReferenceOnlyAboveItsThreshold) {
-    const Case c{64, 64, 4, false};
-    textbook_rasters::Projected pr = ProjectCase(c);
-    TextbookDpcm3 used(pr);
-    const std::vector<int> right = used.inter(c.Q + c.N - 1);
-    EXPECT_GT(used.referenceUses(), 0);
-    EXPECT_NE(right, TextbookDpcm3(pr, 0.5).inter(c.Q + c.N - 1));
+    textbook_rasters::ExpectTheThresholdMatters<TextbookDpcm3>(0.5);
 }
 
 // Residuals that no coder produced still rebuild to defined values: the

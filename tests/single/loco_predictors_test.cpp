@@ -3,12 +3,13 @@
 // untouched copy of the projections, cells outside the buffer reading 0.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "lib/predict/loco_context.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "single/loco_predictors.hpp"
-#include "tests/single/textbook_rasters.hpp"
+#include "tests/single/predictor_cases.hpp"
 
 namespace {
 
@@ -100,22 +101,21 @@ TEST_P(LocoPredictors, MatchTheTextbookRules) {
     const Form forms[] = {{"lococode", true, lococode::intra_LOCO_prediction, lococode::inter_LOCO_prediction},
                           {"lococode2", false, lococode2::intra_LOCO_prediction, lococode2::inter_LOCO_prediction}};
     for (const Form& f : forms) {
-        {
-            Projected pr = textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive);
-            const std::vector<int> expected = TextbookLoco(pr, f.corrects).intra(rows);
-            f.intra(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-            EXPECT_EQ(pr.cells, expected) << f.name << " intra";
-        }
-        {
-            Projected pr = textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive);
-            TextbookLoco coder(pr, f.corrects);
-            const std::vector<int> expected = coder.inter(rows);
-            if (GetParam().middling) {
-                EXPECT_GT(coder.middling(), 0) << "the case does not reach the threshold";
-            }
-            f.inter(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-            EXPECT_EQ(pr.cells, expected) << f.name << " inter";
-        }
+        const Projected pr = textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive);
+        textbook_rasters::ExpectTextbookCells(
+            pr, rows, [&](const Projected& p, int r) { return TextbookLoco(p, f.corrects).intra(r); }, f.intra,
+            std::string(f.name) + " intra");
+        textbook_rasters::ExpectTextbookCells(
+            pr, rows,
+            [&](const Projected& p, int r) {
+                TextbookLoco coder(p, f.corrects);
+                const std::vector<int> expected = coder.inter(r);
+                if (GetParam().middling) {
+                    EXPECT_GT(coder.middling(), 0) << "the case does not reach the threshold";
+                }
+                return expected;
+            },
+            f.inter, std::string(f.name) + " inter");
     }
 }
 

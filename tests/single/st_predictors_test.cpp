@@ -10,7 +10,7 @@
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "single/st_predictors.hpp"
-#include "tests/single/textbook_rasters.hpp"
+#include "tests/single/predictor_cases.hpp"
 
 namespace {
 
@@ -142,40 +142,32 @@ class StIntraPredictors : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StIntraPredictors, MatchTheTextbookRules) {
     const Case c = GetParam();
+    const Projected pr = ProjectCase(c);
     const int rows = c.Q + c.N - 1;
-    {
-        Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookStLoco(pr, rows, c.P);
-        stcode::intra_LOCO_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins, c.P);
-        EXPECT_EQ(pr.cells, expected) << "intra_LOCO_prediction";
-    }
-    {
-        Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookDpcm1(pr, rows);
-        stcode::intra_DPCM1_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "intra_DPCM1_prediction";
-    }
-    {
-        Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookStDpcm3(pr, rows, c.P);
-        stcode::intra_DPCM3_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins, c.P);
-        EXPECT_EQ(pr.cells, expected) << "intra_DPCM3_prediction";
-    }
-    {
-        Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookNWay(pr, rows);
-        stcode::inter_ST_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "inter_ST_prediction";
-    }
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [&](const Projected& p, int r) { return TextbookStLoco(p, r, c.P); },
+        [&](int* cells, const ProjParam* params, int N, int r, long maxBins) {
+            stcode::intra_LOCO_prediction(cells, params, N, r, maxBins, c.P);
+        },
+        "intra_LOCO_prediction");
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const Projected& p, int r) { return TextbookDpcm1(p, r); }, stcode::intra_DPCM1_prediction,
+        "intra_DPCM1_prediction");
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [&](const Projected& p, int r) { return TextbookStDpcm3(p, r, c.P); },
+        [&](int* cells, const ProjParam* params, int N, int r, long maxBins) {
+            stcode::intra_DPCM3_prediction(cells, params, N, r, maxBins, c.P);
+        },
+        "intra_DPCM3_prediction");
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const Projected& p, int r) { return TextbookNWay(p, r); }, stcode::inter_ST_prediction,
+        "inter_ST_prediction");
 }
 
 // Split columns 0 (P a multiple of p) and inside the row; small images with
 // the largest N cut the rasters at the end of their slots.
 INSTANTIATE_TEST_SUITE_P(Shapes, StIntraPredictors,
-                         ::testing::Values(Case{16, 16, 4, false}, Case{16, 16, 4, true}, Case{23, 7, 3, true},
-                                           Case{6, 20, 5, false}, Case{1, 10, 4, true}, Case{8, 8, 7, true},
-                                           Case{12, 6, 5, false}, Case{3, 3, 2, true}, Case{40, 30, 8, false},
-                                           Case{9, 5, 1, true}, Case{64, 12, 4, true}),
+                         ::testing::ValuesIn(textbook_rasters::Shapes({{9, 5, 1, true}, {64, 12, 4, true}})),
                          [](const auto& info) { return textbook_rasters::CaseName(info.param); });
 
 class StCascade : public ::testing::TestWithParam<Case> {};

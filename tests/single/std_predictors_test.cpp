@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "single/std_predictors.hpp"
-#include "tests/single/textbook_rasters.hpp"
+#include "tests/single/predictor_cases.hpp"
 
 namespace {
 
@@ -67,35 +67,19 @@ class StdPredictors : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StdPredictors, MatchTheTextbookRules) {
     const Case c = GetParam();
+    const textbook_rasters::Projected pr = ProjectCase(c);
     const int rows = c.Q + c.N - 1;
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookStd(pr).intra(rows);
-        intra_STD_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "intra";
-    }
-    {
-        textbook_rasters::Projected pr = ProjectCase(c);
-        const std::vector<int> expected = TextbookStd(pr).inter(rows);
-        inter_STD_prediction(pr.cells.data(), pr.params.data(), c.N, rows, pr.maxBins);
-        EXPECT_EQ(pr.cells, expected) << "inter";
-    }
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const auto& p, int r) { return TextbookStd(p).intra(r); }, intra_STD_prediction, "intra");
+    textbook_rasters::ExpectTextbookCells(
+        pr, rows, [](const auto& p, int r) { return TextbookStd(p).inter(r); }, inter_STD_prediction, "inter");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, StdPredictors,
-                         ::testing::Values(Case{16, 16, 4, false}, Case{16, 16, 4, true}, Case{23, 7, 3, true},
-                                           Case{6, 20, 5, false}, Case{1, 10, 4, true}, Case{8, 8, 7, true},
-                                           Case{12, 6, 5, false}, Case{3, 3, 2, true}, Case{40, 30, 8, false},
-                                           Case{64, 64, 4, false}),
+INSTANTIATE_TEST_SUITE_P(Shapes, StdPredictors, ::testing::ValuesIn(textbook_rasters::Shapes({{64, 64, 4, false}})),
                          [](const auto& info) { return textbook_rasters::CaseName(info.param); });
 
 TEST(StdPredictors, CasesUseTheReferenceOnlyAboveItsThreshold) {
-    const Case c{64, 64, 4, false};
-    textbook_rasters::Projected pr = ProjectCase(c);
-    TextbookStd used(pr);
-    const std::vector<int> right = used.inter(c.Q + c.N - 1);
-    EXPECT_GT(used.referenceUses(), 0);
-    EXPECT_NE(right, TextbookStd(pr, 0.95).inter(c.Q + c.N - 1));
+    textbook_rasters::ExpectTheThresholdMatters<TextbookStd>(0.95);
 }
 
 }  // namespace

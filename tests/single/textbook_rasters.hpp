@@ -40,9 +40,9 @@ struct Case {
     bool noise;
 };
 
-inline Projected ProjectCase(const Case& c, single::DirectionSet set) {
+inline Projected ProjectCase(const Case& c, single::DirectionSet set, unsigned noiseSeed = 7) {
     const std::vector<int> image =
-        c.noise ? testing_support::NoiseImage(c.P, c.Q, 7) : testing_support::SmoothImage(c.P, c.Q);
+        c.noise ? testing_support::NoiseImage(c.P, c.Q, noiseSeed) : testing_support::SmoothImage(c.P, c.Q);
     return Project(image, c.P, c.Q, c.N, set);
 }
 
