@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/mojette/projection.hpp"
 #include "single/directions.hpp"
 #include "tests/support/support.hpp"
 
@@ -28,6 +29,27 @@ struct Coder {
 struct Shape {
     int P, Q, N;
 };
+
+inline std::string ShapeName(const Shape& s) {
+    return "P" + std::to_string(s.P) + "_Q" + std::to_string(s.Q) + "_N" + std::to_string(s.N);
+}
+
+// The projections as the coders receive them: slot i from i * maxBins, tails -1.
+struct Projection {
+    long maxBins;
+    std::vector<ProjParam> params;
+    std::vector<int> cells;
+};
+
+inline Projection Project(const std::vector<int>& pixels, const Shape& s) {
+    Projection pr{0, std::vector<ProjParam>(s.N + 1), {}};
+    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, s.P, s.N);
+    MojetteProjectionPARAM(pr.params.data(), s.N, directions.data(), s.P, s.Q);
+    pr.maxBins = MaxBins(pr.params.data(), s.N);
+    pr.cells.assign((s.N + 1) * pr.maxBins, 0);
+    marked_tail::MojetteProject(pr.cells.data(), s.N, pr.params.data(), pixels.data(), s.P, s.Q);
+    return pr;
+}
 
 struct CodedRun {
     RunResult run;
@@ -69,6 +91,11 @@ inline double EntropyOf(const std::vector<long>& values) {
     return h;
 }
 
+// The bits of an image at its zeroth-order entropy.
+inline double ImageBits(const std::vector<int>& pixels) {
+    return pixels.size() * EntropyOf(std::vector<long>(pixels.begin(), pixels.end()));
+}
+
 // The three figures of a report line: of the image bits, of 8 bits per pixel,
 // and the bits per pixel (-1 where the line has no such figure).
 struct Figures {
@@ -87,6 +114,22 @@ inline Figures ReportedFigures(const std::string& output, bool intra) {
     f.ofRaw = std::strtod(end + 6, &end);
     if (std::string(end).rfind(" (", 0) == 0) f.bpp = std::strtod(end + 2, &end);
     return f;
+}
+
+// The report line's figures for `codedBits` bits of coded `pixels`, P by Q:
+// of the image bits, of 8 bits per pixel, and the bits per pixel where the
+// coder reports them.
+inline void ExpectReportedFigures(const Coder& coder, const std::string& output, bool intra,
+                                  const std::vector<int>& pixels, int P, int Q, double codedBits) {
+    const double imageBits = ImageBits(pixels);
+    const Figures f = ReportedFigures(output, intra);
+    EXPECT_NEAR(f.ofImage, 100 * codedBits / imageBits, 0.006) << output;
+    EXPECT_NEAR(f.ofRaw, 100 * codedBits / (8.0 * P * Q), 0.006) << output;
+    if (coder.reportsBpp) {
+        EXPECT_NEAR(f.bpp, codedBits / (1.0 * P * Q), 0.006) << output;
+    } else {
+        EXPECT_EQ(f.bpp, -1) << output;
+    }
 }
 
 // Every run writes N projections of |p_i| columns by Q + N - 1 rows, and its
@@ -113,17 +156,21 @@ inline void ExpectFilesAndFigures(const Coder& coder, const Shape& s, int type, 
         all.insert(all.end(), residuals.begin(), residuals.end());
         interBits += residuals.size() * EntropyOf(residuals);
     }
-    const double imageBits = s.P * s.Q * EntropyOf(std::vector<long>(pixels.begin(), pixels.end()));
-    const double coded_bits = intra ? all.size() * EntropyOf(all) : interBits;
-    const Figures f = ReportedFigures(coded.run.output, intra);
-    EXPECT_NEAR(f.ofImage, 100 * coded_bits / imageBits, 0.006) << coded.run.output;
-    EXPECT_NEAR(f.ofRaw, 100 * coded_bits / (8.0 * s.P * s.Q), 0.006) << coded.run.output;
-    if (coder.reportsBpp) {
-        EXPECT_NEAR(f.bpp, coded_bits / (1.0 * s.P * s.Q), 0.006) << coded.run.output;
-    } else {
-        EXPECT_EQ(f.bpp, -1) << coded.run.output;
-    }
+    ExpectReportedFigures(coder, coded.run.output, intra, pixels, s.P, s.Q, intra ? all.size() * EntropyOf(all) : interBits);
     EXPECT_NE(coded.run.output.find("CPU time = "), std::string::npos);
+}
+
+// A compression type other than INTRA (0) and INTER (1) writes the echoed
+// image and no projection file.
+inline RunResult RunOtherType(const char* program) {
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 8, 8, testing_support::SmoothImage(8, 8));
+    const RunResult run = testing_support::RunProgram(program, {"8", "8", "in.pgm", "3", "2"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(testing_support::FileExists(dir / "output/image.pgm"));
+    EXPECT_FALSE(testing_support::FileExists(dir / "output/projINTRA-0.pgm"));
+    EXPECT_FALSE(testing_support::FileExists(dir / "output/projINTER-0.pgm"));
+    return run;
 }
 
 }  // namespace coder_runs

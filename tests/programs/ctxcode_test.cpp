@@ -10,11 +10,15 @@
 #include "context/context_coder.hpp"
 #include "tests/context/projected.hpp"
 #include "tests/programs/coder_runs.hpp"
+#include "tests/programs/refusals.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 using namespace testing_support;
+using refusals::Refusal;
+
+const coder_runs::Coder kCtxcode{"ctxcode", single::DirectionSet::Consecutive, false};
 
 struct Shape {
     const char* name;
@@ -84,12 +88,8 @@ TEST_P(CtxcodeShapes, WritesTheCodedSlotsAndReportsTheirEntropy) {
                 for (int k = 0; k < p; ++k) EXPECT_EQ(proj.samples[k], 128) << i << ", " << k;
             }
         }
-        const double imageBits = s.P * s.Q * coder_runs::EntropyOf(std::vector<long>(pixels.begin(), pixels.end()));
-        const double codedBits = intra ? all.size() * coder_runs::EntropyOf(all) : interBits;
-        const coder_runs::Figures f = coder_runs::ReportedFigures(run.output, intra);
-        EXPECT_NEAR(f.ofImage, 100 * codedBits / imageBits, 0.006) << run.output;
-        EXPECT_NEAR(f.ofRaw, 100 * codedBits / (8.0 * s.P * s.Q), 0.006) << run.output;
-        EXPECT_EQ(f.bpp, -1);
+        coder_runs::ExpectReportedFigures(kCtxcode, run.output, intra, pixels, s.P, s.Q,
+                                          intra ? all.size() * coder_runs::EntropyOf(all) : interBits);
     }
 }
 
@@ -100,21 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CtxcodeShapes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ctxcode, OtherCompressionTypeWritesOnlyTheImage) {
-    WorkDir dir;
-    WritePgm(dir / "in.pgm", 8, 8, SmoothImage(8, 8));
-    const RunResult run = RunProgram("ctxcode", {"8", "8", "in.pgm", "3", "2"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(FileExists(dir / "output/image.pgm"));
-    EXPECT_FALSE(FileExists(dir / "output/projINTRA-0.pgm"));
-    EXPECT_FALSE(FileExists(dir / "output/projINTER-0.pgm"));
-    EXPECT_EQ(run.output.find("outliers"), std::string::npos);
+    EXPECT_EQ(coder_runs::RunOtherType("ctxcode").output.find("outliers"), std::string::npos);
 }
-
-struct Refusal {
-    const char* name;
-    std::vector<std::string> args;
-    const char* message;
-};
 
 class CtxcodeRefusals : public ::testing::TestWithParam<Refusal> {};
 
@@ -122,11 +109,7 @@ TEST_P(CtxcodeRefusals, PrintsOneMessageAndFails) {
     const Refusal r = GetParam();
     WorkDir dir;
     WritePgm(dir / "in.pgm", 8, 8, SmoothImage(8, 8));
-    const RunResult run = RunProgram("ctxcode", r.args, dir.path());
-    EXPECT_EQ(run.status, 1) << run.output;
-    const auto at = run.output.find(r.message);
-    ASSERT_NE(at, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find('\n', at), run.output.size() - 1) << run.output;
+    refusals::ExpectLastLine(RunProgram("ctxcode", r.args, dir.path()), r);
     EXPECT_FALSE(FileExists(dir / "output/projINTRA-0.pgm"));
 }
 
@@ -138,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                               "ERROR: could not read in compression type. INTER = 1, INTRA = 0\n"},
                       Refusal{"n_too_large", {"8", "8", "in.pgm", "8", "1"}, "ERROR: number of projections N = 8 is outside"},
                       Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "FILE missing.pgm could not be opened.\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    refusals::RefusalName);
 
 }  // namespace

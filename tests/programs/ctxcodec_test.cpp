@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/programs/refusals.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 using namespace testing_support;
+using refusals::Refusal;
 
 std::vector<int> Gradient(int width, int height) {
     std::vector<int> pixels(static_cast<std::size_t>(width) * height);
@@ -227,12 +229,6 @@ TEST(CodecRun, FinalRoundShowsEscapedCodesWhole) {
     EXPECT_EQ(ReadPgmText(dir / "output/image-0-R.pgm").samples, AsLong(FlatImage(24, 20, 0)));
 }
 
-struct Refusal {
-    const char* name;
-    std::vector<std::string> args;
-    const char* message;  // the whole output, or its start when it ends in "..."
-};
-
 class CodecRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // Refused before the run starts: one "ERROR: ..." line, nothing written.
@@ -241,15 +237,7 @@ TEST_P(CodecRefusals, PrintOneErrorLineAndWriteNothing) {
     WorkDir dir;
     WritePgm(dir / "in.pgm", 24, 20, Gradient(24, 20));
     WritePgm(dir / "row.pgm", 24, 1, Gradient(24, 1));
-    const RunResult result = RunProgram("ctxcodec", r.args, dir.path());
-    EXPECT_EQ(result.status, 1);
-    const std::string message = r.message;
-    if (message.size() > 3 && message.compare(message.size() - 3, 3, "...") == 0) {
-        EXPECT_EQ(result.output.rfind(message.substr(0, message.size() - 3), 0), 0u) << result.output;
-    } else {
-        EXPECT_EQ(result.output, message);
-    }
-    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+    refusals::ExpectOnlyLine(RunProgram("ctxcodec", r.args, dir.path()), r);
     EXPECT_FALSE(FileExists(dir / "output/image.pgm"));
 }
 
@@ -273,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"next_image_too_large", {"6", "5", "in.pgm", "4", "2"}, "ERROR: round 1 would code a 8 by 5 image..."},
         Refusal{"one_row", {"24", "1", "row.pgm", "2", "1"}, "ERROR: ..."},
         Refusal{"one_column", {"1", "24", "row.pgm", "2", "1"}, "ERROR: ..."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    refusals::RefusalName);
 
 // A 16-bit image, or one whose grey levels pass 255, cannot be coded
 // exactly with s = 255 N: refused after reading, before anything is written.

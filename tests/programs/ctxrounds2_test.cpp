@@ -63,13 +63,8 @@ TEST(Ctxrounds2, OneRoundGathersEverySlotAndTheExtraData) {
     gathered.insert(gathered.end(), pr.cells.begin() + last, pr.cells.begin() + last + pr.params[N - 1].bins);
 
     const double bits = gathered.size() * coder_runs::EntropyOf(gathered);
-    const double imageBits = P * Q * coder_runs::EntropyOf(std::vector<long>(pixels.begin(), pixels.end()));
-    const Final f = FinalFigures(run.output);
-    EXPECT_NEAR(f.ofImage, 100 * bits / imageBits, 0.006);
-    EXPECT_NEAR(f.ofRaw, 100 * bits / (8.0 * P * Q), 0.006);
-    EXPECT_NEAR(f.bpp, bits / (P * Q), 0.006);
-    EXPECT_NEAR(f.bpb, bits / gathered.size(), 0.006);
-    EXPECT_EQ(f.count, static_cast<long>(gathered.size()));
+    ExpectFinalFigures(FinalFigures(run.output), bits, coder_runs::ImageBits(pixels), P, Q,
+                       static_cast<long>(gathered.size()));
 }
 
 // Three rounds: each next image is the last slot's raster of codes folded to

@@ -9,6 +9,7 @@
 #include "context/context_coder.hpp"
 #include "tests/context/projected.hpp"
 #include "tests/programs/coder_runs.hpp"
+#include "tests/programs/refusals.hpp"
 #include "tests/programs/round_runs.hpp"
 #include "tests/support/support.hpp"
 
@@ -18,10 +19,6 @@ using namespace testing_support;
 using namespace round_runs;
 
 std::vector<long> Samples(const std::vector<int>& pixels) { return std::vector<long>(pixels.begin(), pixels.end()); }
-
-double ImageBits(const std::vector<int>& pixels) {
-    return pixels.size() * coder_runs::EntropyOf(Samples(pixels));
-}
 
 // ctxrounds' coder called here on the projections of `pixels`.
 struct InProcess {
@@ -52,7 +49,7 @@ TEST_P(BothPrograms, ZeroRoundsWriteOnlyTheImageAndItsRatio) {
     EXPECT_EQ(OutputFiles(dir), std::set<std::string>{"image.pgm"});
     const std::vector<double> ratio = NumbersAfter(run.output, "Image compression ratio = ");
     ASSERT_EQ(ratio.size(), 1u);
-    EXPECT_NEAR(ratio[0], 100 * ImageBits(pixels) / (8.0 * 20 * 12), 0.006);
+    EXPECT_NEAR(ratio[0], 100 * coder_runs::ImageBits(pixels) / (8.0 * 20 * 12), 0.006);
     EXPECT_EQ(run.output.find("Inter-enc."), std::string::npos);
     EXPECT_EQ(run.output.find("extra"), std::string::npos);
 }
@@ -78,15 +75,9 @@ TEST_P(BothPrograms, PortraitInputIsTurnedOnItsSide) {
     }
 }
 
-struct Refusal {
-    const char* name;
-    std::vector<std::string> args;
-    const char* message;  // the start of the one line printed
-};
-
 // Every refusal comes before the image is read: one line, status 1, no file.
 TEST_P(BothPrograms, RefusesBadArgumentsWithOneLine) {
-    const Refusal refusals[] = {
+    const refusals::Refusal table[] = {
         {"no_arguments", {}, "ERROR: could not read in image width, P.\n"},
         {"height_letters", {"8", "y"}, "ERROR: could not read in image height, Q.\n"},
         {"n_missing", {"8", "8", "in.pgm"}, "ERROR: could not read in nunber of projections\n"},
@@ -100,14 +91,11 @@ TEST_P(BothPrograms, RefusesBadArgumentsWithOneLine) {
         {"later_round_larger", {"8", "8", "in.pgm", "7", "2"}, "ERROR: round 1 would code a 14 by 8 image"},
         {"unreadable", {"8", "8", "missing.pgm", "3", "1"}, "FILE missing.pgm could not be opened.\n"},
     };
-    for (const Refusal& r : refusals) {
+    for (const refusals::Refusal& r : table) {
         WorkDir dir;
         WritePgm(dir / "in.pgm", 8, 8, SmoothImage(8, 8));
-        const RunResult run = RunProgram(GetParam(), r.args, dir.path());
-        EXPECT_EQ(run.status, 1) << r.name << ": " << run.output;
-        const auto at = run.output.find(r.message);
-        ASSERT_NE(at, std::string::npos) << r.name << ": " << run.output;
-        EXPECT_EQ(run.output.find('\n', at), run.output.size() - 1) << r.name << ": " << run.output;
+        refusals::ExpectLastLine(RunProgram(GetParam(), r.args, dir.path()), r);
+        if (HasFatalFailure()) return;
         EXPECT_TRUE(OutputFiles(dir).empty()) << r.name;
     }
 }
@@ -138,11 +126,7 @@ TEST(Ctxrounds, OneRoundCodesEverythingIntoTheStream) {
 
     const Final f = FinalFigures(run.output);
     const double bits = here.size * coder_runs::EntropyOf(std::vector<long>(here.stream.begin(), here.stream.begin() + here.size));
-    EXPECT_NEAR(f.ofImage, 100 * bits / ImageBits(pixels), 0.006);
-    EXPECT_NEAR(f.ofRaw, 100 * bits / (8.0 * P * Q), 0.006);
-    EXPECT_NEAR(f.bpp, bits / (P * Q), 0.006);
-    EXPECT_NEAR(f.bpb, bits / here.size, 0.006);
-    EXPECT_EQ(f.count, here.size);
+    ExpectFinalFigures(f, bits, coder_runs::ImageBits(pixels), P, Q, here.size);
     EXPECT_EQ(f.pixels, P * Q);
 
     // The last projection's values, read forward from where they start.

@@ -14,10 +14,6 @@ using testing_support::WorkDir;
 
 const Coder kDpcm3code{"dpcm3code", single::DirectionSet::Consecutive, false};
 
-std::string ShapeName(const Shape& s) {
-    return "P" + std::to_string(s.P) + "_Q" + std::to_string(s.Q) + "_N" + std::to_string(s.N);
-}
-
 class Dpcm3codeShapes : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(Dpcm3codeShapes, WritesEveryProjectionAndReportsItsEntropy) {

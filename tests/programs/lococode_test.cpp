@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/mojette/projection.hpp"
 #include "tests/programs/coder_runs.hpp"
 #include "tests/support/support.hpp"
 
@@ -16,27 +15,6 @@ using testing_support::WorkDir;
 
 const Coder kLococode{"lococode", single::DirectionSet::Consecutive, false};
 const Coder kLococode2{"lococode2", single::DirectionSet::Consecutive, false};
-
-std::string ShapeName(const Shape& s) {
-    return "P" + std::to_string(s.P) + "_Q" + std::to_string(s.Q) + "_N" + std::to_string(s.N);
-}
-
-// The projections as the coders receive them: slot i from i * maxBins, tails -1.
-struct Projection {
-    long maxBins;
-    std::vector<ProjParam> params;
-    std::vector<int> cells;
-};
-
-Projection Project(const std::vector<int>& pixels, const Shape& s) {
-    Projection pr{0, std::vector<ProjParam>(s.N + 1), {}};
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, s.P, s.N);
-    MojetteProjectionPARAM(pr.params.data(), s.N, directions.data(), s.P, s.Q);
-    pr.maxBins = MaxBins(pr.params.data(), s.N);
-    pr.cells.assign((s.N + 1) * pr.maxBins, 0);
-    marked_tail::MojetteProject(pr.cells.data(), s.N, pr.params.data(), pixels.data(), s.P, s.Q);
-    return pr;
-}
 
 struct Run {
     const Coder* coder;

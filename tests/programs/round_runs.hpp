@@ -65,6 +65,16 @@ inline Final FinalFigures(const std::string& output) {
     return f;
 }
 
+// The final figures for `bits` bits of `count` coded values, from a P by Q
+// image of `imageBits` bits.
+inline void ExpectFinalFigures(const Final& f, double bits, double imageBits, int P, int Q, long count) {
+    EXPECT_NEAR(f.ofImage, 100 * bits / imageBits, 0.006);
+    EXPECT_NEAR(f.ofRaw, 100 * bits / (8.0 * P * Q), 0.006);
+    EXPECT_NEAR(f.bpp, bits / (P * Q), 0.006);
+    EXPECT_NEAR(f.bpb, bits / count, 0.006);
+    EXPECT_EQ(f.count, count);
+}
+
 // The (P, Q) lines of the rounds that continue.
 inline std::vector<std::pair<int, int>> RoundSizes(const std::string& output) {
     std::vector<std::pair<int, int>> sizes;

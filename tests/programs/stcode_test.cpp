@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "lib/mojette/projection.hpp"
 #include "single/st_predictors.hpp"
 #include "tests/programs/coder_runs.hpp"
 #include "tests/support/support.hpp"
@@ -19,26 +18,6 @@ using namespace coder_runs;
 using testing_support::WorkDir;
 
 const Coder kStcode{"stcode", single::DirectionSet::Consecutive, false};
-
-std::string ShapeName(const Shape& s) {
-    return "P" + std::to_string(s.P) + "_Q" + std::to_string(s.Q) + "_N" + std::to_string(s.N);
-}
-
-struct Projection {
-    long maxBins;
-    std::vector<ProjParam> params;
-    std::vector<int> cells;
-};
-
-Projection Project(const std::vector<int>& pixels, const Shape& s) {
-    Projection pr{0, std::vector<ProjParam>(s.N + 1), {}};
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, s.P, s.N);
-    MojetteProjectionPARAM(pr.params.data(), s.N, directions.data(), s.P, s.Q);
-    pr.maxBins = MaxBins(pr.params.data(), s.N);
-    pr.cells.assign((s.N + 1) * pr.maxBins, 0);
-    marked_tail::MojetteProject(pr.cells.data(), s.N, pr.params.data(), pixels.data(), s.P, s.Q);
-    return pr;
-}
 
 // The largest number of pixels that meet in one bin.
 int LargestBinCount(const Shape& s) {
@@ -92,11 +71,7 @@ TEST_P(StcodeShapes, PrintsScaleReportAndOutOfRangeCounts) {
             std::snprintf(line, sizeof line, "proj-%d has %4ld bin values outside -127 to 127.\n", i, outside);
             expectedLines += line;
         }
-        const double imageBits = s.P * s.Q * EntropyOf(std::vector<long>(pixels.begin(), pixels.end()));
-        const double bits = intra ? all.size() * EntropyOf(all) : interBits;
-        const Figures f = ReportedFigures(out, intra);
-        EXPECT_NEAR(f.ofImage, 100 * bits / imageBits, 0.006) << out;
-        EXPECT_NEAR(f.ofRaw, 100 * bits / (8.0 * s.P * s.Q), 0.006) << out;
+        ExpectReportedFigures(kStcode, out, intra, pixels, s.P, s.Q, intra ? all.size() * EntropyOf(all) : interBits);
         const auto report = out.find(intra ? "Intra-enc." : "Inter-enc.");
         ASSERT_NE(report, std::string::npos);
         EXPECT_EQ(out.substr(out.find('\n', report) + 1), expectedLines);

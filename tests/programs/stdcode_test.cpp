@@ -14,10 +14,6 @@ using testing_support::WorkDir;
 
 const Coder kStdcode{"stdcode", single::DirectionSet::Consecutive, false};
 
-std::string ShapeName(const Shape& s) {
-    return "P" + std::to_string(s.P) + "_Q" + std::to_string(s.Q) + "_N" + std::to_string(s.N);
-}
-
 class StdcodeShapes : public ::testing::TestWithParam<Shape> {};
 
 // The first bin, pixel (0, 0) alone, is predicted 128 N in every intra
