@@ -26,24 +26,7 @@ namespace {
 using namespace context_testing;
 using testing_support::WorkDir;
 
-enum class Kind { Smooth, Noise, Flat0, Flat255, Stripes };
-
-struct Case {
-    const char* name;
-    Kind kind;
-    int P, Q, N;
-};
-
-std::vector<int> MakeImage(const Case& c) {
-    switch (c.kind) {
-        case Kind::Smooth: return testing_support::SmoothImage(c.P, c.Q);
-        case Kind::Noise: return testing_support::NoiseImage(c.P, c.Q, 11);
-        case Kind::Flat0: return testing_support::FlatImage(c.P, c.Q, 0);
-        case Kind::Flat255: return testing_support::FlatImage(c.P, c.Q, 255);
-        case Kind::Stripes: return StripeImage(c.P, c.Q, 3);
-    }
-    return {};
-}
+std::vector<int> MakeImage(const Case& c) { return KindImage(c.kind, c.P, c.Q, 11, 3); }
 
 // One round of the stream, taken apart by its layout.
 struct Round {

@@ -14,6 +14,7 @@
 
 #include "context/codec_driver.hpp"
 #include "lib/fatal.hpp"
+#include "tests/context/projected.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -87,23 +88,13 @@ std::vector<int> MakeImage(Kind kind, int width, int height) {
     return pixels;
 }
 
-std::vector<int> OnItsSide(const std::vector<int>& pixels, int width, int height) {
-    std::vector<int> turned(pixels.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            turned[static_cast<std::size_t>(x) * height + y] = pixels[static_cast<std::size_t>(y) * width + x];
-    return turned;
-}
-
-// The round sizes worked out from their definition: whether round r's image
-// (r >= 1) fits the first round's buffer.
+// Whether the image of every round r >= 1 fits the first round's buffer.
 bool RoundsFit(int P, int Q, int N, int rounds) {
     const long first = static_cast<long>(P) * Q;
     for (int r = 1; r < rounds; ++r) {
-        const int rows = Q + N - 1;
-        const int columns = (P + N - 1) / N + N - 1;
-        P = std::max(rows, columns);
-        Q = std::min(rows, columns);
+        const context_testing::RoundImage next = context_testing::NextRoundImage(P, Q, N);
+        P = next.P;
+        Q = next.Q;
         if (static_cast<long>(P) * Q > first) return false;
     }
     return true;
@@ -143,7 +134,7 @@ void CheckShape(const Shape& s, Kind kind) {
     WritePgm(dir / "in.pgm", s.width, s.height, pixels);
     const bool portrait = s.height > s.width;
     const int P = std::max(s.width, s.height), Q = std::min(s.width, s.height);
-    const std::vector<int> expected = portrait ? OnItsSide(pixels, s.width, s.height) : pixels;
+    const std::vector<int> expected = portrait ? Transposed(pixels, s.width, s.height) : pixels;
     for (int N = 2; N <= s.largestN; ++N) {
         for (int rounds = 1; rounds <= s.largestRounds; ++rounds) {
             SCOPED_TRACE(std::string(KindName(kind)) + " " + std::to_string(s.width) + "x" +

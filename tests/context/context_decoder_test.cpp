@@ -20,24 +20,7 @@ namespace {
 using namespace context_testing;
 using testing_support::WorkDir;
 
-enum class Kind { Smooth, Noise, Flat0, Flat255, Stripes };
-
-struct Case {
-    const char* name;
-    Kind kind;
-    int P, Q, N;
-};
-
-std::vector<int> MakeImage(Kind kind, int P, int Q) {
-    switch (kind) {
-        case Kind::Smooth: return testing_support::SmoothImage(P, Q);
-        case Kind::Noise: return testing_support::NoiseImage(P, Q, 5);
-        case Kind::Flat0: return testing_support::FlatImage(P, Q, 0);
-        case Kind::Flat255: return testing_support::FlatImage(P, Q, 255);
-        case Kind::Stripes: return StripeImage(P, Q, 2);
-    }
-    return {};
-}
+std::vector<int> MakeImage(const Case& c) { return KindImage(c.kind, c.P, c.Q, 5, 2); }
 
 // What precedes the round in the stream: nothing, or an earlier round that
 // continued, closed by its list or by 1001 alone.
@@ -146,7 +129,7 @@ TEST_P(Reconstruction, FinalRoundGivesBackEveryBinAndTheEarlierData) {
     const Case c = GetParam();
     for (Before before : {Before::Nothing, Before::RoundWithList, Before::RoundWithoutList}) {
         SCOPED_TRACE(static_cast<int>(before));
-        Projected pr = Project(MakeImage(c.kind, c.P, c.Q), c.P, c.Q, c.N);
+        Projected pr = Project(MakeImage(c), c.P, c.Q, c.N);
         Stream s = CodeAfter(before, pr, 0);
         const Decoded d = Decode(pr, s, 0);
         EXPECT_EQ(d.left, EarlierLeft(before, s));
@@ -163,7 +146,7 @@ TEST_P(Reconstruction, ContinuedRoundTakesItsLastProjectionFromTheNextImage) {
     InFolder inside(dir.path());
     for (Before before : {Before::Nothing, Before::RoundWithList, Before::RoundWithoutList}) {
         SCOPED_TRACE(static_cast<int>(before));
-        Projected pr = Project(MakeImage(c.kind, c.P, c.Q), c.P, c.Q, c.N);
+        Projected pr = Project(MakeImage(c), c.P, c.Q, c.N);
         Stream s = CodeAfter(before, pr, 1);
         const long data = s.length - static_cast<long>(s.nextImage.size());
         const bool listed = s.ints[data - 1] == kListBracket;

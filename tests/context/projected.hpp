@@ -10,6 +10,7 @@
 #include "lib/mojette/projection.hpp"
 #include "single/directions.hpp"
 #include "single/raster.hpp"
+#include "tests/support/support.hpp"
 
 namespace context_testing {
 
@@ -47,6 +48,41 @@ inline std::vector<int> StripeImage(int P, int Q, int width) {
     for (int y = 0; y < Q; ++y)
         for (int x = 0; x < P; ++x) pixels[static_cast<std::size_t>(y) * P + x] = (x / width) % 2 ? 255 : 0;
     return pixels;
+}
+
+// The kinds of image the coder and decoder tests run on.
+enum class Kind { Smooth, Noise, Flat0, Flat255, Stripes };
+
+struct Case {
+    const char* name;
+    Kind kind;
+    int P, Q, N;
+};
+
+// Noise from `noiseSeed`, stripes `stripeWidth` columns wide.
+inline std::vector<int> KindImage(Kind kind, int P, int Q, unsigned noiseSeed, int stripeWidth) {
+    switch (kind) {
+        case Kind::Smooth: return testing_support::SmoothImage(P, Q);
+        case Kind::Noise: return testing_support::NoiseImage(P, Q, noiseSeed);
+        case Kind::Flat0: return testing_support::FlatImage(P, Q, 0);
+        case Kind::Flat255: return testing_support::FlatImage(P, Q, 255);
+        case Kind::Stripes: return StripeImage(P, Q, stripeWidth);
+    }
+    return {};
+}
+
+// The image that a round makes from a P by Q image (P >= Q), from its
+// definition: the last projection's raster, Q + N - 1 rows of
+// ceil(P / N) + N - 1 columns, turned on its side when not wider than high.
+struct RoundImage {
+    int P, Q;
+    bool turned;
+};
+
+inline RoundImage NextRoundImage(int P, int Q, int N) {
+    const int rows = Q + N - 1, columns = (P + N - 1) / N + N - 1;
+    const bool turned = rows >= columns;
+    return turned ? RoundImage{rows, columns, true} : RoundImage{columns, rows, false};
 }
 
 // Runs the rest of a test inside `dir`, where the coders find ./output/.

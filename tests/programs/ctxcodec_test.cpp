@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/context/projected.hpp"
 #include "tests/programs/refusals.hpp"
 #include "tests/support/support.hpp"
 
@@ -27,28 +28,20 @@ std::vector<int> Gradient(int width, int height) {
 
 std::vector<long> AsLong(const std::vector<int>& v) { return std::vector<long>(v.begin(), v.end()); }
 
-std::vector<int> OnItsSide(const std::vector<int>& pixels, int width, int height) {
-    std::vector<int> turned(pixels.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            turned[static_cast<std::size_t>(x) * height + y] = pixels[static_cast<std::size_t>(y) * width + x];
-    return turned;
-}
-
 struct RoundSize {
     int P, Q;
     bool turnedNext;  // the image this round makes is turned on its side
 };
 
 // Round sizes from their definition: round r + 1 codes round r's last
-// projection raster, Q + N - 1 rows of ceil(P / N) + N - 1 columns.
+// projection raster.
 std::vector<RoundSize> Rounds(int P, int Q, int N, int rounds) {
     std::vector<RoundSize> sizes;
     for (int r = 0; r < rounds; ++r) {
-        const int rows = Q + N - 1, columns = (P + N - 1) / N + N - 1;
-        sizes.push_back({P, Q, rows >= columns});
-        P = std::max(rows, columns);
-        Q = std::min(rows, columns);
+        const context_testing::RoundImage next = context_testing::NextRoundImage(P, Q, N);
+        sizes.push_back({P, Q, next.turned});
+        P = next.P;
+        Q = next.Q;
     }
     return sizes;
 }
@@ -106,7 +99,7 @@ TEST_P(CodecRuns, WritesEveryRoundAndRebuildsTheInput) {
 
     const bool portrait = run.height > run.width;
     const int P = std::max(run.width, run.height), Q = std::min(run.width, run.height);
-    const std::vector<long> input = AsLong(portrait ? OnItsSide(pixels, run.width, run.height) : pixels);
+    const std::vector<long> input = AsLong(portrait ? Transposed(pixels, run.width, run.height) : pixels);
     for (const char* file : {"output/image.pgm", "output/pre-img.pgm", "output/image-0-R.pgm"}) {
         const PgmContents pgm = ReadPgmText(dir / file);
         EXPECT_EQ(pgm.comment, std::string("#./") + file);

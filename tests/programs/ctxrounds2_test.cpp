@@ -92,8 +92,9 @@ TEST(Ctxrounds2, RoundsMakeTheirImagesFromTheLastSlot) {
             count += Bins(P, Q, N, N - 1);
             break;
         }
-        const bool turned = rows >= p;
-        const std::pair<int, int> next = turned ? std::make_pair(rows, p) : std::make_pair(p, rows);
+        const context_testing::RoundImage round = context_testing::NextRoundImage(P, Q, N);
+        const bool turned = round.turned;
+        const std::pair<int, int> next{round.P, round.Q};
         EXPECT_EQ(sizes[r], next) << r;
         const PgmContents slot = ReadPgmText(dir / ("output/" + SlotFile(r, N - 1)));
         const PgmContents image = ReadPgmText(dir / ("output/image-" + std::to_string(r) + ".pgm"));

@@ -100,12 +100,4 @@ inline std::vector<CoderLine> CoderLines(const std::string& output) {
     return lines;
 }
 
-// `pixels` (width by height) turned on its side: height by width.
-inline std::vector<long> Transposed(const std::vector<long>& pixels, int width, int height) {
-    std::vector<long> turned(pixels.size());
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) turned[static_cast<std::size_t>(x) * height + y] = pixels[static_cast<std::size_t>(y) * width + x];
-    return turned;
-}
-
 }  // namespace round_runs

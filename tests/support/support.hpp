@@ -51,4 +51,14 @@ struct RunResult {
 RunResult RunProgram(const std::string& name, const std::vector<std::string>& args,
                      const std::string& dir);
 
+// `pixels` (width by height) turned on its side: height by width.
+template <typename T>
+std::vector<T> Transposed(const std::vector<T>& pixels, int width, int height) {
+    std::vector<T> turned(pixels.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            turned[static_cast<std::size_t>(x) * height + y] = pixels[static_cast<std::size_t>(y) * width + x];
+    return turned;
+}
+
 }  // namespace testing_support
