@@ -15,7 +15,6 @@
 #include "lib/mojette/projection.hpp"
 #include "lib/stats/entropy.hpp"
 #include "single/arguments.hpp"
-#include "single/directions.hpp"
 #include "single/driver.hpp"
 #include "single/raster.hpp"
 
@@ -25,10 +24,6 @@ namespace {
 
 using rounds::ImageSize;
 using rounds::RoundRun;
-
-long OwnMaxBins(ImageSize size, int N) {
-    return single::LargestBins(single::DirectionSet::Consecutive, size.P, size.Q, N);
-}
 
 // The run as the round drivers keep it, with ctxcodec's own: the plan, and
 // the ints of the coded stream in use. run.P and run.Q are the current
@@ -40,20 +35,12 @@ struct Codec {
 };
 
 void ReadArguments(RoundRun& run, int argc, char** argv) {
-    run.P = single::ReadIntArgument(argc, argv, 1, "ERROR: could not read in image width, P.\n");
-    run.Q = single::ReadIntArgument(argc, argv, 2, "ERROR: could not read in image height, Q.\n");
-    run.path = argc > 3 ? argv[3] : "";
-    run.N = single::ReadIntArgument(argc, argv, 4, "ERROR: could not read in nunber of projections\n");
-    run.rounds = single::ReadIntArgument(argc, argv, 5, "ERROR: could not read in nunber of loops\n");
-    if (run.Q > run.P) {
-        std::swap(run.P, run.Q);
-        run.transposed = true;
-    }
+    rounds::ReadRunArguments(run, argc, argv);
     // The limits hold for the image on its side: a portrait image is coded P wide.
     single::CheckImageAndProjections(run.P, run.Q, run.N, 2);
     if (run.rounds < 1 || run.rounds > kMaxRounds)
         Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", run.rounds, kMaxRounds);
-    single::CheckBufferSizes(run.P, run.Q, run.N, OwnMaxBins({run.P, run.Q}, run.N));
+    single::CheckBufferSizes(run.P, run.Q, run.N, rounds::LargestBinsOf({run.P, run.Q}, run.N));
     run.inputPixels = static_cast<long>(run.P) * run.Q;
 }
 
@@ -243,23 +230,24 @@ void DecodeRound(Codec& c, int r) {
 
 RoundPlan PlanRounds(int P, int Q, int N, int rounds) {
     RoundPlan plan;
-    ImageSize size{P, Q};
-    const long first = static_cast<long>(P) * Q;
-    const long firstStride = OwnMaxBins(size, N);
-    for (int r = 0; r < rounds; ++r) {
-        if (r > 0) {
-            bool turned;
-            const ImageSize previous = size;
-            size = rounds::NextImageSize(size, N, &turned);
-            if (static_cast<long>(size.P) * size.Q > first)
-                Fatal("ERROR: round %d would code a %d by %d image made from round %d's %d by %d image, "
-                      "more than the %ld pixels of the first round's image buffer; use fewer rounds.\n",
-                      r, size.P, size.Q, r - 1, previous.P, previous.Q, first);
-        }
+    const ImageSize first{P, Q};
+    const long pixels = static_cast<long>(P) * Q;
+    const long firstStride = rounds::LargestBinsOf(first, N);
+    auto add = [&](ImageSize size) {
         plan.sizes.push_back(size);
-        plan.strides.push_back(std::max(firstStride, OwnMaxBins(size, N)));
+        plan.strides.push_back(std::max(firstStride, rounds::LargestBinsOf(size, N)));
         plan.largestStride = std::max(plan.largestStride, plan.strides.back());
-    }
+    };
+    if (rounds > 0) add(first);
+    // Every round is planned, repeated sizes too: each keeps its own entry.
+    rounds::ForEachLaterRound(first, N, rounds, [&](const rounds::LaterRound& later) {
+        if (later.pixels > pixels)
+            Fatal("ERROR: round %d would code a %d by %d image made from round %d's %d by %d image, "
+                  "more than the %ld pixels of the first round's image buffer; use fewer rounds.\n",
+                  later.r, later.size.P, later.size.Q, later.r - 1, later.previous.P, later.previous.Q, pixels);
+        add(later.size);
+        return true;
+    });
     return plan;
 }
 

@@ -15,13 +15,13 @@ namespace rounds {
 
 namespace {
 
-long LargestBinsOf(ImageSize size, int N) {
-    return single::LargestBins(single::DirectionSet::Consecutive, size.P, size.Q, N);
-}
-
 long LastDirection(int P, int N) { return single::LargestDirection(single::DirectionSet::Consecutive, P, N); }
 
 }  // namespace
+
+long LargestBinsOf(ImageSize size, int N) {
+    return single::LargestBins(single::DirectionSet::Consecutive, size.P, size.Q, N);
+}
 
 ImageSize NextImageSize(ImageSize size, int N, bool* turned) {
     const int rows = size.Q + N - 1;
@@ -33,34 +33,27 @@ ImageSize NextImageSize(ImageSize size, int N, bool* turned) {
 void CheckLaterRoundsFit(ImageSize first, int N, int rounds) {
     const long pixels = static_cast<long>(first.P) * first.Q;
     const long maxBins = LargestBinsOf(first, N);
-    ImageSize size = first;
-    for (int r = 1; r < rounds; ++r) {
-        bool turned;
-        const ImageSize next = NextImageSize(size, N, &turned);
-        const long nextPixels = static_cast<long>(next.P) * next.Q;
-        const long nextBins = LargestBinsOf(next, N);
-        if (nextPixels > pixels || nextBins > maxBins)
+    ForEachLaterRound(first, N, rounds, [&](const LaterRound& later) {
+        const long nextBins = LargestBinsOf(later.size, N);
+        if (later.pixels > pixels || nextBins > maxBins)
             Fatal("ERROR: round %d would code a %d by %d image (%ld pixels, slots of %ld bins), more than the "
                   "first round's buffers hold (%ld pixels, slots of %ld bins); use fewer rounds or a smaller N.\n",
-                  r, next.P, next.Q, nextPixels, nextBins, pixels, maxBins);
-        // From a size that repeats itself every later round is the same.
-        if (next.P == size.P && next.Q == size.Q) break;
-        size = next;
-    }
+                  later.r, later.size.P, later.size.Q, later.pixels, nextBins, pixels, maxBins);
+        return !later.repeats();
+    });
 }
 
 long FinalRasterCells(ImageSize first, int N, int rounds) {
     ImageSize size = first;
-    for (int r = 1; r < rounds; ++r) {
-        bool turned;
-        const ImageSize next = NextImageSize(size, N, &turned);
-        if (next.P == size.P && next.Q == size.Q) break;
-        size = next;
-    }
+    ForEachLaterRound(first, N, rounds, [&](const LaterRound& later) {
+        if (later.repeats()) return false;
+        size = later.size;
+        return true;
+    });
     return (size.Q + N - 1L) * LastDirection(size.P, N);
 }
 
-void ReadRoundArguments(RoundRun& run, int argc, char** argv) {
+void ReadRunArguments(RoundRun& run, int argc, char** argv) {
     run.P = single::ReadIntArgument(argc, argv, 1, "ERROR: could not read in image width, P.\n");
     run.Q = single::ReadIntArgument(argc, argv, 2, "ERROR: could not read in image height, Q.\n");
     run.path = argc > 3 ? argv[3] : "";
@@ -70,6 +63,10 @@ void ReadRoundArguments(RoundRun& run, int argc, char** argv) {
         std::swap(run.P, run.Q);
         run.transposed = true;
     }
+}
+
+void ReadRoundArguments(RoundRun& run, int argc, char** argv) {
+    ReadRunArguments(run, argc, argv);
     if (run.rounds < 0) Fatal("ERROR: number of rounds %d is negative; give 0 or more rounds.\n", run.rounds);
     if (run.N < 2)
         Fatal("ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "

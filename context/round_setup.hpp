@@ -23,9 +23,39 @@ struct RoundRun {
     int lastP() const { return params[N - 1].p; }
 };
 
-// Reads P, Q, the path, N and the number of rounds, turns a portrait size on
-// its side and refuses what cannot run, before anything is allocated.
+// Reads P, Q, the path, N and the number of rounds and turns a portrait size
+// on its side; checks nothing more.
+void ReadRunArguments(RoundRun& run, int argc, char** argv);
+
+// Reads the command line as ReadRunArguments does and refuses what cannot
+// run, before anything is allocated.
 void ReadRoundArguments(RoundRun& run, int argc, char** argv);
+
+// The largest bins of the projections of a P by Q image: its slot stride.
+long LargestBinsOf(ImageSize size, int N);
+
+// Round r >= 1 of a run: its image, made from round r - 1's `previous`.
+struct LaterRound {
+    int r = 0;
+    ImageSize previous, size;
+    long pixels = 0;  // size.P * size.Q
+
+    // From a size that repeats itself every later round is the same.
+    bool repeats() const { return size.P == previous.P && size.Q == previous.Q; }
+};
+
+// Visits rounds 1 .. rounds - 1 of a run from `first` in order, while
+// visit(round) returns true.
+template <typename Visit>
+void ForEachLaterRound(ImageSize first, int N, int rounds, Visit visit) {
+    ImageSize size = first;
+    for (int r = 1; r < rounds; ++r) {
+        bool turned;
+        const ImageSize next = NextImageSize(size, N, &turned);
+        if (!visit(LaterRound{r, size, next, static_cast<long>(next.P) * next.Q})) return;
+        size = next;
+    }
+}
 
 // The first round's buffers; the image buffer holds at least imageCells.
 void AllocateFirstRound(RoundRun& run, long imageCells);
