@@ -41,30 +41,18 @@ public:
     }
 
     std::vector<int> inter(int rows) {
-        const int last = t_.projections() - 1;
-        for (int r = 0; r < last; ++r) {
+        t_.interRasters(rows, [&](int r, int j, int k, long, const int*, textbook_rasters::Shift s) {
             const int n = t_.n(r);
-            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) {
-                long pred;
-                if (j == 0) {
-                    pred = t_.ref(r, 0, k);
-                } else {
-                    int nb[13];
-                    t_.windowRecord(n, k, nb);
-                    const textbook_rasters::Shift s = t_.search(r, j, k, nb);
-                    const double own = D(t_.w(2 * n + k - 1), t_.w(n + k), t_.w(n + k - 1));
-                    const long t = k - s.shift;
-                    if (s.best > threshold_) {
-                        ++uses_;
-                        pred = static_cast<long>(std::trunc(
-                            (own + t_.ref(r, j, t)) - D(t_.ref(r, j, t - 1), t_.ref(r, j - 1, t), t_.ref(r, j - 1, t - 1))));
-                    } else {
-                        pred = static_cast<long>(std::trunc(own));
-                    }
-                }
-                t_.storeInter(r, index, t_.Clamp(pred));
-            });
-        }
+            const double own = D(t_.w(2 * n + k - 1), t_.w(n + k), t_.w(n + k - 1));
+            const long t = k - s.shift;
+            if (s.best > threshold_) {
+                ++uses_;
+                return static_cast<long>(std::trunc(
+                    (own + t_.ref(r, j, t)) - D(t_.ref(r, j, t - 1), t_.ref(r, j - 1, t), t_.ref(r, j - 1, t - 1))));
+            }
+            return static_cast<long>(std::trunc(own));
+        });
+        const int last = t_.projections() - 1;
         const int n = t_.n(last);
         t_.forEachCell(last, rows, 2, [&](int j, int k, long index) {
             const int W = t_.w(n + k - 1);

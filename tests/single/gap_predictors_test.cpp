@@ -24,12 +24,10 @@ public:
     }
 
     std::vector<int> inter(int rows) {
-        const int last = t_.projections() - 1;
-        for (int r = 0; r < last; ++r) {
-            const int n = t_.n(r);
-            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) { t_.storeInter(r, index, t_.Clamp(interRule(r, n, j, k))); });
-        }
-        intraRaster(last, rows);
+        t_.interRasters(rows, [&](int r, int j, int k, long, const int* nb, textbook_rasters::Shift s) {
+            return interRule(r, j, k, nb, s);
+        });
+        intraRaster(t_.projections() - 1, rows);
         return t_.out();
     }
 
@@ -49,11 +47,8 @@ private:
         });
     }
 
-    int interRule(int r, int n, int j, int k) const {
-        if (j == 0) return t_.ref(r, 0, k);
-        int nb[13], cand[13];
-        t_.windowRecord(n, k, nb);
-        const textbook_rasters::Shift s = t_.search(r, j, k, nb);
+    int interRule(int r, int j, int k, const int* nb, textbook_rasters::Shift s) const {
+        int cand[13];
         const long t = k - s.shift;
         if (j == 1) {
             const int own = predict_LOCO(nb[1], nb[5], nb[6]);

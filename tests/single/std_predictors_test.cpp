@@ -18,28 +18,16 @@ public:
     }
 
     std::vector<int> inter(int rows) {
-        const int last = t_.projections() - 1;
-        for (int r = 0; r < last; ++r) {
-            const int n = t_.n(r);
-            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) {
-                long pred;
-                if (j == 0) {
-                    pred = t_.ref(r, 0, k);
-                } else {
-                    int nb[13];
-                    t_.windowRecord(n, k, nb);
-                    const textbook_rasters::Shift s = t_.search(r, j, k, nb);
-                    const long t = k - s.shift;
-                    pred = t_.w(2 * n + k - 1);
-                    if (s.best > threshold_) {
-                        ++uses_;
-                        pred += t_.ref(r, j, t) - t_.ref(r, j, t - 1);
-                    }
-                }
-                t_.storeInter(r, index, t_.Clamp(pred));
-            });
-        }
-        intraRaster(last, rows);
+        t_.interRasters(rows, [&](int r, int j, int k, long, const int*, textbook_rasters::Shift s) {
+            const long t = k - s.shift;
+            long pred = t_.w(2 * t_.n(r) + k - 1);
+            if (s.best > threshold_) {
+                ++uses_;
+                pred += t_.ref(r, j, t) - t_.ref(r, j, t - 1);
+            }
+            return pred;
+        });
+        intraRaster(t_.projections() - 1, rows);
         return t_.out();
     }
 

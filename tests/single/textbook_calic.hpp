@@ -32,10 +32,11 @@ public:
     }
 
     std::vector<int> inter(int rows) {
-        for (int r = 0; r + 1 < t_.projections(); ++r) {
-            t_.forEachCell(r, rows, 3, [&](int j, int k, long index) { t_.storeInter(r, index, t_.Clamp(interRule(r, j, k, index))); });
-            if (o_.clearInterTable) clearTable();
-        }
+        t_.interRasters(
+            rows, [&](int r, int j, int k, long index, const int* nb, Shift s) { return interRule(r, j, k, index, nb, s); },
+            [&](int) {
+                if (o_.clearInterTable) clearTable();
+            });
         intraRaster(t_.projections() - 1, rows);
         return t_.out();
     }
@@ -68,12 +69,8 @@ private:
         });
     }
 
-    long interRule(int r, int j, int k, long index) {
-        if (j == 0) return t_.ref(r, 0, k);
+    long interRule(int r, int j, int k, long index, const int* nb, Shift s) {
         const int n = t_.n(r);
-        int nb[13];
-        t_.windowRecord(n, k, nb);
-        const Shift s = t_.search(r, j, k, nb);
         const bool use = s.best > o_.threshold;
         uses_ += use;
         const long t = k - s.shift;

@@ -89,6 +89,34 @@ public:
         }
     }
 
+    // The inter rasters 0 .. N - 2: row 0 is predicted by the reference row,
+    // the later rows by rule(r, j, k, index, nb, shift) from the window
+    // record `nb` and the reference's best shift; the clamped prediction is
+    // coded, and afterRaster(r) runs once raster r is done.
+    template <typename Rule, typename AfterRaster>
+    void interRasters(int rows, Rule rule, AfterRaster afterRaster) {
+        for (int r = 0; r + 1 < pr_.N; ++r) {
+            const int len = n(r);
+            forEachCell(r, rows, 3, [&](int j, int k, long index) {
+                long pred;
+                if (j == 0) {
+                    pred = ref(r, 0, k);
+                } else {
+                    int nb[13];
+                    windowRecord(len, k, nb);
+                    pred = rule(r, j, k, index, nb, search(r, j, k, nb));
+                }
+                storeInter(r, index, Clamp(pred));
+            });
+            afterRaster(r);
+        }
+    }
+
+    template <typename Rule>
+    void interRasters(int rows, Rule rule) {
+        interRasters(rows, rule, [](int) {});
+    }
+
     // Inter coding: a residual for the bins, 0 for the rest of the raster.
     void storeInter(int r, long index, int prediction) {
         out_[index] = (index - start(r) < bins(r)) ? orig_[index] - prediction : 0;
