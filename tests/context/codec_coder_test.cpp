@@ -136,14 +136,6 @@ std::vector<int> Decode(Projected& pr, const Round& round, const std::vector<int
     return decoded;
 }
 
-void ExpectRastersRebuilt(Projected& pr, const std::vector<int>& decoded) {
-    for (int i = 0; i < pr.N; ++i) {
-        const single::Raster r = pr.raster(i);
-        for (long c = r.start; c < r.start + r.cells; ++c)
-            ASSERT_EQ(decoded[c], pr.cells[c]) << "projection " << i << ", raster cell " << c - r.start;
-    }
-}
-
 struct Coded {
     std::vector<int> stream;
     long size = 0;

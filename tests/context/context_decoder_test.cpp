@@ -101,14 +101,6 @@ Decoded Decode(const Projected& pr, Stream& s, int flag) {
     return d;
 }
 
-void ExpectRastersRebuilt(Projected& pr, const std::vector<int>& decoded) {
-    for (int i = 0; i < pr.N; ++i) {
-        const single::Raster r = pr.raster(i);
-        for (long c = r.start; c < r.start + r.cells; ++c)
-            ASSERT_EQ(decoded[c], pr.cells[c]) << "projection " << i << ", raster cell " << c - r.start;
-    }
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t from = 0, to;

@@ -1,6 +1,7 @@
 #pragma once
 // Projections of a test image as the context programs make them: directions
 // (ceil(P / N) + i, 1), zero tails, N + 1 slots.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +41,15 @@ inline Projected Project(const std::vector<int>& image, int P, int Q, int N) {
     pr.cells.assign((N + 1) * pr.maxBins, 0);
     zero_tail::MojetteProject(pr.cells.data(), N, pr.params.data(), image.data(), P, Q);
     return pr;
+}
+
+// Every raster cell of `decoded` holds the projected bin.
+inline void ExpectRastersRebuilt(const Projected& pr, const std::vector<int>& decoded) {
+    for (int i = 0; i < pr.N; ++i) {
+        const single::Raster r = pr.raster(i);
+        for (long c = r.start; c < r.start + r.cells; ++c)
+            ASSERT_EQ(decoded[c], pr.cells[c]) << "projection " << i << ", raster cell " << c - r.start;
+    }
 }
 
 // Vertical stripes of 0 and 255, `width` columns each.
