@@ -148,26 +148,23 @@ std::string Captured(const std::function<void()>& call) {
 
 class InPlaceCoders : public ::testing::TestWithParam<Case> {};
 
-TEST_P(InPlaceCoders, CtxcodeIntraMatchesThePlainReading) {
-    const Case c = GetParam();
+// One of ctxcode's coders against the plain reading: the coded slots, and
+// the outlier line it prints.
+void ExpectCtxcodeMatches(const Case& c, Coder coder, void (*predict)(int*, const ProjParam*, int, int, long)) {
     textbook_rasters::Projected pr = ZeroTailed(c);
     const int rows = c.Q + c.N - 1;
-    const Expected expected = TextbookContext(pr, rows, Coder::Intra).run();
-    const std::string output = Captured(
-        [&] { intra_CONTEXT_prediction(pr.cells.data(), pr.params.data(), pr.N, rows, pr.maxBins); });
+    const Expected expected = TextbookContext(pr, rows, coder).run();
+    const std::string output = Captured([&] { predict(pr.cells.data(), pr.params.data(), pr.N, rows, pr.maxBins); });
     EXPECT_EQ(pr.cells, expected.cells);
     EXPECT_EQ(output, "there are " + std::to_string(expected.outliers) + " outliers > 255\n");
 }
 
+TEST_P(InPlaceCoders, CtxcodeIntraMatchesThePlainReading) {
+    ExpectCtxcodeMatches(GetParam(), Coder::Intra, intra_CONTEXT_prediction);
+}
+
 TEST_P(InPlaceCoders, CtxcodeInterMatchesThePlainReading) {
-    const Case c = GetParam();
-    textbook_rasters::Projected pr = ZeroTailed(c);
-    const int rows = c.Q + c.N - 1;
-    const Expected expected = TextbookContext(pr, rows, Coder::Inter).run();
-    const std::string output = Captured(
-        [&] { ctxcode::inter_CONTEXT_prediction(pr.cells.data(), pr.params.data(), pr.N, rows, pr.maxBins); });
-    EXPECT_EQ(pr.cells, expected.cells);
-    EXPECT_EQ(output, "there are " + std::to_string(expected.outliers) + " outliers > 255\n");
+    ExpectCtxcodeMatches(GetParam(), Coder::Inter, ctxcode::inter_CONTEXT_prediction);
 }
 
 TEST_P(InPlaceCoders, Ctxrounds2MatchesThePlainReadingAndGathersItsExtraData) {

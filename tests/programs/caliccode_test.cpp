@@ -24,12 +24,7 @@ class CaliccodeShapes : public ::testing::TestWithParam<Shape> {};
 TEST_P(CaliccodeShapes, WritesTheResidualsOfTheCalicRules) {
     const Shape s = GetParam();
     const std::vector<int> pixels = testing_support::SmoothImage(s.P, s.Q);
-    for (int type : {0, 1}) {
-        WorkDir dir;
-        const CodedRun coded = RunCoder(dir, kCaliccode, s, type, pixels);
-        ExpectFilesAndFigures(kCaliccode, s, type, pixels, coded);
-        if (HasFatalFailure()) return;
-
+    ForBothTypes(kCaliccode, s, pixels, [&](int type, const CodedRun& coded, const WorkDir&) {
         const textbook_rasters::Projected pr =
             textbook_rasters::Project(pixels, s.P, s.Q, s.N, single::DirectionSet::Paired);
         textbook_rasters::TextbookCalic calic(pr);
@@ -39,7 +34,7 @@ TEST_P(CaliccodeShapes, WritesTheResidualsOfTheCalicRules) {
             for (std::size_t c = 0; c < file.size(); ++c)
                 ASSERT_EQ(file[c] - 128, expected[i * pr.maxBins + c]) << "type " << type << ", projection " << i << ", cell " << c;
         }
-    }
+    });
 }
 
 // Odd and even N, the smallest N, one image column, the largest N.

@@ -160,6 +160,30 @@ inline void ExpectFilesAndFigures(const Coder& coder, const Shape& s, int type, 
     EXPECT_NE(coded.run.output.find("CPU time = "), std::string::npos);
 }
 
+// Runs the coder on `pixels` in INTRA and in INTER mode, checks the files and
+// figures of each run, and hands the run to check(type, coded, dir) for the
+// coder's own checks.
+template <typename Check>
+void ForBothTypes(const Coder& coder, const Shape& s, const std::vector<int>& pixels, Check check) {
+    for (int type : {0, 1}) {
+        WorkDir dir;
+        const CodedRun coded = RunCoder(dir, coder, s, type, pixels);
+        ExpectFilesAndFigures(coder, s, type, pixels, coded);
+        if (::testing::Test::HasFatalFailure()) return;
+        check(type, coded, dir);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// Row 0 of inter projection i before the last holds image row 0, as row 0 of
+// projection i + 1 does, where p_i is below the image width: nothing is left
+// to code there, and the file holds 128.
+inline void ExpectInterRowZeroCodedToNothing(const CodedRun& coded, const Shape& s, int i) {
+    const int p = coded.p[i];
+    if (i + 1 >= s.N || p >= s.P) return;
+    for (int k = 0; k < p; ++k) EXPECT_EQ(coded.residuals[i].samples[k], 128) << i << ", " << k;
+}
+
 // A compression type other than INTRA (0) and INTER (1) writes the echoed
 // image and no projection file.
 inline RunResult RunOtherType(const char* program) {

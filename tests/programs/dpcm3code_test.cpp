@@ -19,21 +19,15 @@ class Dpcm3codeShapes : public ::testing::TestWithParam<Shape> {};
 TEST_P(Dpcm3codeShapes, WritesEveryProjectionAndReportsItsEntropy) {
     const Shape s = GetParam();
     const std::vector<int> pixels = testing_support::SmoothImage(s.P, s.Q);
-    for (int type : {0, 1}) {
-        WorkDir dir;
-        const CodedRun coded = RunCoder(dir, kDpcm3code, s, type, pixels);
-        ExpectFilesAndFigures(kDpcm3code, s, type, pixels, coded);
-        if (HasFatalFailure()) return;
+    ForBothTypes(kDpcm3code, s, pixels, [&](int type, const CodedRun& coded, const WorkDir&) {
         for (int i = 0; i < s.N; ++i) {
-            const std::vector<long>& file = coded.residuals[i].samples;
             if (type == 0) {
-                EXPECT_EQ(file[0], pixels[0]) << "the first bin is pixel (0, 0), predicted 128";
-            } else if (i < s.N - 1 && coded.p[i] < s.P) {
-                // Row 0 holds image row 0 in both projections: nothing left to code.
-                for (int k = 0; k < coded.p[i]; ++k) EXPECT_EQ(file[k], 128) << i << ", " << k;
+                EXPECT_EQ(coded.residuals[i].samples[0], pixels[0]) << "the first bin is pixel (0, 0), predicted 128";
+            } else {
+                ExpectInterRowZeroCodedToNothing(coded, s, i);
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Dpcm3codeShapes,

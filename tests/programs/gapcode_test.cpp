@@ -27,12 +27,8 @@ class GapcodeShapes : public ::testing::TestWithParam<NamedShape> {};
 // by Q + N - 1 rows, and its report line matches the entropy of those files.
 TEST_P(GapcodeShapes, WritesEveryProjectionAndReportsItsEntropy) {
     const coder_runs::Shape s = GetParam().shape;
-    for (int type : {0, 1}) {
-        WorkDir dir;
-        const std::vector<int> pixels = SmoothImage(s.P, s.Q);
-        const coder_runs::CodedRun coded = coder_runs::RunCoder(dir, kGapcode, s, type, pixels);
-        coder_runs::ExpectFilesAndFigures(kGapcode, s, type, pixels, coded);
-        if (HasFatalFailure()) return;
+    const std::vector<int> pixels = SmoothImage(s.P, s.Q);
+    coder_runs::ForBothTypes(kGapcode, s, pixels, [&](int type, const coder_runs::CodedRun& coded, const WorkDir& dir) {
         const PgmContents echo = ReadPgmText(dir / "output/image.pgm");
         EXPECT_EQ(echo.comment, "#./output/image.pgm");
         ASSERT_EQ(echo.samples.size(), pixels.size());
@@ -47,12 +43,11 @@ TEST_P(GapcodeShapes, WritesEveryProjectionAndReportsItsEntropy) {
             if (intra) {
                 // The first bin holds pixel (0, 0) alone and is predicted 128.
                 EXPECT_EQ(proj.samples[0], pixels[0]) << i;
-            } else if (i < s.N - 1 && p0 + i < s.P) {
-                // Row 0 holds image row 0 in both projections: nothing left to code.
-                for (int k = 0; k < p0 + i; ++k) EXPECT_EQ(proj.samples[k], 128) << i << "," << k;
+            } else {
+                coder_runs::ExpectInterRowZeroCodedToNothing(coded, s, i);
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GapcodeShapes,

@@ -35,11 +35,7 @@ TEST_P(LocoRuns, CodeTheFirstBinsAndClearTheInterTails) {
     const std::vector<int> pixels = testing_support::NoiseImage(s.P, s.Q, 21);
     const Projection pr = Project(pixels, s);
     const int rows = s.Q + s.N - 1;
-    for (int type : {0, 1}) {
-        WorkDir dir;
-        const CodedRun coded = RunCoder(dir, coder, s, type, pixels);
-        ExpectFilesAndFigures(coder, s, type, pixels, coded);
-        if (HasFatalFailure()) return;
+    ForBothTypes(coder, s, pixels, [&](int type, const CodedRun& coded, const WorkDir&) {
         for (int i = 0; i < s.N; ++i) {
             const std::vector<long>& file = coded.residuals[i].samples;
             const int n = coded.p[i];
@@ -47,13 +43,11 @@ TEST_P(LocoRuns, CodeTheFirstBinsAndClearTheInterTails) {
                 EXPECT_EQ(file[0], pixels[0]) << "projection " << i << ", type " << type;
                 continue;
             }
-            if (n < s.P) {
-                for (int k = 0; k < n; ++k) EXPECT_EQ(file[k], 128) << i << ", " << k;
-            }
+            ExpectInterRowZeroCodedToNothing(coded, s, i);
             const long end = std::min<long>(static_cast<long>(n) * rows, pr.maxBins);
             for (long b = pr.params[i].bins; b < end; ++b) EXPECT_EQ(file[b], 128) << i << ", tail " << b;
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LocoRuns,

@@ -21,20 +21,15 @@ class StdcodeShapes : public ::testing::TestWithParam<Shape> {};
 TEST_P(StdcodeShapes, PredictsTheFirstBinFromTheMiddleOfTheBinRange) {
     const Shape s = GetParam();
     const std::vector<int> pixels = testing_support::SmoothImage(s.P, s.Q);
-    for (int type : {0, 1}) {
-        WorkDir dir;
-        const CodedRun coded = RunCoder(dir, kStdcode, s, type, pixels);
-        ExpectFilesAndFigures(kStdcode, s, type, pixels, coded);
-        if (HasFatalFailure()) return;
+    ForBothTypes(kStdcode, s, pixels, [&](int type, const CodedRun& coded, const WorkDir&) {
         for (int i = 0; i < s.N; ++i) {
-            const std::vector<long>& file = coded.residuals[i].samples;
             if (type == 0 || i == s.N - 1) {
-                EXPECT_EQ(file[0] - 128, pixels[0] - 128 * s.N) << i;
-            } else if (coded.p[i] < s.P) {
-                for (int k = 0; k < coded.p[i]; ++k) EXPECT_EQ(file[k], 128) << i << ", " << k;
+                EXPECT_EQ(coded.residuals[i].samples[0] - 128, pixels[0] - 128 * s.N) << i;
+            } else {
+                ExpectInterRowZeroCodedToNothing(coded, s, i);
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StdcodeShapes,
