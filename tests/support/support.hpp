@@ -1,8 +1,12 @@
 #pragma once
 // Helpers for tests: a fresh work folder holding ./output/, test images made
 // on the fly, and running a built program in that folder.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include "lib/fatal.hpp"
 
 namespace testing_support {
 
@@ -59,6 +63,37 @@ std::vector<T> Transposed(const std::vector<T>& pixels, int width, int height) {
         for (int x = 0; x < width; ++x)
             turned[static_cast<std::size_t>(x) * height + y] = pixels[static_cast<std::size_t>(y) * width + x];
     return turned;
+}
+
+// What a library call printed on standard output, and the message of the
+// fatal condition it ended with (empty when it finished).
+struct CallResult {
+    std::string printed;
+    std::string error;
+};
+
+template <typename Body>
+CallResult CaptureCall(Body&& body) {
+    CallResult result;
+    ::testing::internal::CaptureStdout();
+    try {
+        body();
+    } catch (const FatalError& e) {
+        result.error = e.what();
+    }
+    result.printed = ::testing::internal::GetCapturedStdout();
+    return result;
+}
+
+// The message of the fatal condition a call ends with, or "<no error>".
+template <typename Body>
+std::string FatalMessage(Body&& body) {
+    try {
+        body();
+    } catch (const FatalError& e) {
+        return e.what();
+    }
+    return "<no error>";
 }
 
 }  // namespace testing_support

@@ -14,6 +14,7 @@
 #include "lib/geometry/ktheta_zoom.hpp"
 #include "lib/geometry/pack_k_to_t.hpp"
 #include "lib/geometry/proj_gauss.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -93,13 +94,7 @@ TEST(KthetaErrors, RefusedWithAClearMessage) {
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string message = "<no error>";
-        try {
-            c.body();
-        } catch (const FatalError& e) {
-            message = e.what();
-        }
-        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(testing_support::FatalMessage(c.body), c.message);
     }
 }
 

@@ -10,18 +10,11 @@
 #include "lib/geometry/proj_gauss.hpp"
 #include "lib/geometry/proj_info.hpp"
 #include "lib/geometry/proj_vector.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
-template <typename F>
-std::string FatalMessage(F&& body) {
-    try {
-        body();
-    } catch (const FatalError& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using testing_support::FatalMessage;
 
 struct Expected {
     int m, x, y;

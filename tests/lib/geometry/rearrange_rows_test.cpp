@@ -8,6 +8,7 @@
 #include "lib/fatal.hpp"
 #include "lib/geometry/proj_gauss.hpp"
 #include "lib/geometry/reorder.hpp"
+#include "tests/support/support.hpp"
 
 namespace {
 
@@ -67,14 +68,7 @@ TEST(ReArrangeRows, BadArgumentsAreRefused) {
     std::vector<ProjVector> set(kN + 1);
     ProjGauss(set.data(), kN);
     std::vector<int> rows = RowsInMOrder<int>();
-    auto message = [&](auto body) {
-        try {
-            body();
-        } catch (const FatalError& e) {
-            return std::string(e.what());
-        }
-        return std::string("<no error>");
-    };
+    auto message = [](auto body) { return testing_support::FatalMessage(body); };
     EXPECT_EQ(message([&] { ReArrangeRows(rows.data(), set.data(), kRow, kN, "q", "m"); }),
               "ERROR: Invalid ReOrder arg3 was q must be of type: m, x, y, xy , d, theta or n.\n");
     EXPECT_EQ(message([&] { ReArrangeRows(rows.data(), set.data(), -1, kN, "m", "m"); }),

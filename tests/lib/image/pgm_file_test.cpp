@@ -20,22 +20,11 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-struct ReadResult {
-    std::string printed;  // console lines of the reader
-    std::string error;    // message of the fatal condition, empty when none
-};
+using ReadResult = testing_support::CallResult;
 
 template <typename Read>
 ReadResult Capture(Read&& read) {
-    ReadResult result;
-    testing::internal::CaptureStdout();
-    try {
-        read();
-    } catch (const FatalError& e) {
-        result.error = e.what();
-    }
-    result.printed = testing::internal::GetCapturedStdout();
-    return result;
+    return testing_support::CaptureCall(read);
 }
 
 std::string ReaderLines(const std::string& path, const std::string& type, const std::string& info,

@@ -19,22 +19,11 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-struct ReadResult {
-    std::string printed;
-    std::string error;
-};
+using ReadResult = testing_support::CallResult;
 
 template <typename Read>
 ReadResult Capture(Read&& read) {
-    ReadResult result;
-    testing::internal::CaptureStdout();
-    try {
-        read();
-    } catch (const FatalError& e) {
-        result.error = e.what();
-    }
-    result.printed = testing::internal::GetCapturedStdout();
-    return result;
+    return testing_support::CaptureCall(read);
 }
 
 std::string Header(const std::string& path, const std::string& size) {
