@@ -38,11 +38,16 @@ void SkipSpaceAndComments(ByteReader& in) {
     }
 }
 
-// The info line: the text after the magic's white space when it is a
-// comment, up to and including its newline.
+// A header number can start here ("%i": a sign or a digit).
+bool StartsNumber(int c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); }
+
+// The info line: the text after the magic's white space, up to and including
+// its newline, whatever it holds. Only a line that can start a number is the
+// size of a header without one.
 void ReadInfoLine(ByteReader& in, const char* path, PnmHeader& header) {
     while (IsSpace(in.Peek())) in.Get();
-    header.has_info = in.Peek() == '#';
+    const int first = in.Peek();
+    header.has_info = first != ByteReader::kEnd && !StartsNumber(first);
     header.info[0] = '\0';
     if (!header.has_info) return;
     int kept = 0;

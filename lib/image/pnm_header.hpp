@@ -25,10 +25,11 @@ struct PnmHeader {
 
 // Parses the header from the magic up to and including the separator before
 // the samples, leaving `in` at the first sample. The layout is the writers'
-// one (magic, info line "#...", width, height, maxval) or any Netpbm
-// greyscale or colour header: no comment, or several comments (the first is
-// the info line), also between the numbers. Numbers are read as "%i" reads
-// them. Fatal ("ERROR: <path>...") on anything else.
+// one (magic, an info line of any text not starting like a number - they
+// write "#<path>" - width, height, maxval) or any Netpbm greyscale or colour
+// header: no comment, or several comments (the first is the info line), also
+// between the numbers. Numbers are read as "%i" reads them. Fatal
+// ("ERROR: <path>...") on anything else.
 PnmHeader ParsePnmHeader(ByteReader& in, const char* path);
 
 // Integer in "%i" form: optional sign, then 0x... hexadecimal, 0... octal or
