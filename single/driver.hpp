@@ -38,12 +38,12 @@ void ParseAndAllocate(Run& run, int argc, char** argv) {
     CheckBufferSizes(run.P, run.Q, run.N, LargestBins(Program::directions, run.P, run.Q, run.N));
     Program::CheckArguments(run.P, run.Q, run.N, run.type);
 
+    run.image = AllocateCells(static_cast<long>(run.P) * run.Q, "ERROR: Image memory could not be allocated.\n");
     const std::vector<int> directions = MakeDirections(Program::directions, run.P, run.N);
     if constexpr (Program::printsDirections) {
         for (int i = 0; i < run.N; ++i)
             std::printf("proj %2d is (%5d,%5d).\n", i, directions[2 * i], directions[2 * i + 1]);
     }
-    run.image = AllocateCells(static_cast<long>(run.P) * run.Q, "ERROR: Image memory could not be allocated.\n");
     run.params.assign(run.N + 1, ProjParam{});
     MojetteProjectionPARAM(run.params.data(), run.N, directions.data(), run.P, run.Q);
     run.maxBins = MaxBins(run.params.data(), run.N);
