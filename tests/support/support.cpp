@@ -69,6 +69,10 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 PgmContents ReadPgmText(const std::string& path) {

@@ -36,6 +36,8 @@ std::vector<int> NoiseImage(int width, int height, unsigned seed);
 std::vector<int> FlatImage(int width, int height, int value);
 
 std::string ReadFile(const std::string& path);
+// Writes `bytes` to `path` exactly as they are.
+void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
 // The values of an ASCII PGM file as written by the library's writers.

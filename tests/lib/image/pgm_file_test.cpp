@@ -14,18 +14,11 @@
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::CallResult;
+using testing_support::CaptureCall;
 using testing_support::WorkDir;
+using testing_support::WriteFile;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-using ReadResult = testing_support::CallResult;
-
-template <typename Read>
-ReadResult Capture(Read&& read) {
-    return testing_support::CaptureCall(read);
-}
 
 std::string ReaderLines(const std::string& path, const std::string& type, const std::string& info,
                         int width, int height, int maxval) {
@@ -140,7 +133,7 @@ TEST(ReadPGM, ReadsBackWhatWritePGMWrote) {
     const std::vector<int> values = testing_support::NoiseImage(13, 7, 1);
     WritePGM(path.c_str(), values.data(), 13, 7);
     std::vector<int> read(values.size(), -1);
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 13 * 7); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 13 * 7); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.printed, ReaderLines(path, "P2", "#" + path + "\n", 13, 7, 255));
     EXPECT_EQ(read, values);
@@ -149,9 +142,9 @@ TEST(ReadPGM, ReadsBackWhatWritePGMWrote) {
 TEST(ReadPGM, BinarySamplesThatLookLikeWhiteSpaceStayIntact) {
     WorkDir dir;
     const std::string path = dir / "b.pgm";
-    WriteBytes(path, std::string("P5\n#b\n2 2\n255\n\x20\x0a\xff\x00", 18));
+    WriteFile(path, std::string("P5\n#b\n2 2\n255\n\x20\x0a\xff\x00", 18));
     std::vector<int> read(4, -1);
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 4); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 4); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.printed, ReaderLines(path, "P5", "#b\n", 2, 2, 255));
     EXPECT_EQ(read, (std::vector<int>{32, 10, 255, 0}));
@@ -163,7 +156,7 @@ TEST(ReadPGM, SixteenBitSamplesAreMostSignificantFirst) {
     const std::vector<int> values{0, 1, 256, 65535, 4660, 1000};
     testing_support::WritePgm(path, 3, 2, values, true, 65535);
     std::vector<int> read(6, -1);
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 6); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 6); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(read, values);
 }
@@ -171,12 +164,12 @@ TEST(ReadPGM, SixteenBitSamplesAreMostSignificantFirst) {
 TEST(ReadPGM, ColourFilesKeepTheBlueSample) {
     WorkDir dir;
     const std::string text = dir / "c3.ppm";
-    WriteBytes(text, "P3\n#c\n2 1\n255\n1 2 3\t4 5 6\t\n");
+    WriteFile(text, "P3\n#c\n2 1\n255\n1 2 3\t4 5 6\t\n");
     const std::string binary = dir / "c6.ppm";
-    WriteBytes(binary, "P6\n#c\n2 1\n255\n\x01\x02\x03\x04\x05\x06");
+    WriteFile(binary, "P6\n#c\n2 1\n255\n\x01\x02\x03\x04\x05\x06");
     for (const std::string& path : {text, binary}) {
         std::vector<int> read(2, -1);
-        const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 2); });
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 2); });
         EXPECT_EQ(r.error, "") << path;
         EXPECT_EQ(read, (std::vector<int>{3, 6})) << path;
     }
@@ -185,9 +178,9 @@ TEST(ReadPGM, ColourFilesKeepTheBlueSample) {
 TEST(ReadPGM, HeaderWithoutCommentPrintsEmptyInfo) {
     WorkDir dir;
     const std::string path = dir / "n.pgm";
-    WriteBytes(path, "P2 2 1 255 8 9");
+    WriteFile(path, "P2 2 1 255 8 9");
     std::vector<int> read(2, -1);
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 2); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 2); });
     EXPECT_EQ(r.printed, ReaderLines(path, "P2", "\n", 2, 1, 255));
     EXPECT_EQ(read, (std::vector<int>{8, 9}));
 }
@@ -197,7 +190,7 @@ TEST(ReadPGM, MoreElementsRequiredThanDeclaredIsTheElementError) {
     const std::string path = dir / "e.pgm";
     testing_support::WritePgm(path, 512, 512, testing_support::SmoothImage(512, 512), true);
     std::vector<int> read(512 * 512 + 1, -1);
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 512 * 512 + 1); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 512 * 512 + 1); });
     EXPECT_EQ(r.printed, ReaderLines(path, "P5", "#" + path + "\n", 512, 512, 255));
     EXPECT_EQ(r.error, "ERROR: " + path + " has 262144 elements, 262145 required...\n");
     EXPECT_EQ(read[0], -1);
@@ -210,7 +203,7 @@ TEST(ReadPGM, FewerElementsRequiredReadsTheFirstRows) {
     for (bool binary : {false, true}) {
         testing_support::WritePgm(path, 512, 512, image, binary);
         std::vector<int> read(512 * 511 + 1, -1);
-        const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), 512 * 511); });
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), 512 * 511); });
         EXPECT_EQ(r.error, "");
         EXPECT_TRUE(std::equal(read.begin(), read.end() - 1, image.begin()));
         EXPECT_EQ(read.back(), -1);
@@ -221,7 +214,7 @@ TEST(ReadPGM, UnopenableFileLeavesFileLinePrinted) {
     WorkDir dir;
     const std::string path = dir / "none.pgm";
     int pixel = 0;
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), &pixel, 1); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
     EXPECT_EQ(r.printed, "FILE " + path + " ");
     EXPECT_EQ(r.error, "could not be opened.\n");
 }
@@ -253,9 +246,9 @@ TEST(ReadPGM, BadSampleDataIsAnError) {
     const std::string path = dir / "bad.pgm";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        WriteFile(path, c.bytes);
         std::vector<int> read(c.count, 0);
-        const ReadResult r = Capture([&] { ReadPGM(path.c_str(), read.data(), c.count); });
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), c.count); });
         EXPECT_EQ(r.error, "ERROR: " + path + c.error);
     }
 }
@@ -263,9 +256,9 @@ TEST(ReadPGM, BadSampleDataIsAnError) {
 TEST(ReadPGM, MalformedHeaderIsReportedAfterTheFileLine) {
     WorkDir dir;
     const std::string path = dir / "h.pgm";
-    WriteBytes(path, "P4\n8 1\n\x01");
+    WriteFile(path, "P4\n8 1\n\x01");
     int pixel = 0;
-    const ReadResult r = Capture([&] { ReadPGM(path.c_str(), &pixel, 1); });
+    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
     EXPECT_EQ(r.printed, "FILE " + path + " opened OK.\n");
     EXPECT_EQ(r.error, "ERROR: " + path + " is of type P4, which the reader does not decode (P2, P3, P5, P6).\n");
 }
@@ -276,10 +269,10 @@ TEST(ReadPPM, ReadsThreePlanesFromTextAndBinary) {
     const std::vector<int> red{1, 4}, green{2, 5}, blue{3, 6};
     WritePPM(text.c_str(), red.data(), green.data(), blue.data(), 2, 1);
     const std::string binary = dir / "c6.ppm";
-    WriteBytes(binary, "P6\n#c\n2 1\n255\n\x01\x02\x03\x04\x05\x06");
+    WriteFile(binary, "P6\n#c\n2 1\n255\n\x01\x02\x03\x04\x05\x06");
     for (const std::string& path : {text, binary}) {
         std::vector<int> r(2, -1), g(2, -1), b(2, -1);
-        const ReadResult result = Capture([&] { ReadPPM(path.c_str(), r.data(), g.data(), b.data(), 2); });
+        const CallResult result = CaptureCall([&] { ReadPPM(path.c_str(), r.data(), g.data(), b.data(), 2); });
         EXPECT_EQ(result.error, "") << path;
         EXPECT_EQ(r, red);
         EXPECT_EQ(g, green);
@@ -290,20 +283,20 @@ TEST(ReadPPM, ReadsThreePlanesFromTextAndBinary) {
 TEST(ReadPPM, GreyscaleFileAndTooManyPixelsAreErrors) {
     WorkDir dir;
     const std::string grey = dir / "g.pgm";
-    WriteBytes(grey, "P2\n#g\n1 1\n255\n5\n");
+    WriteFile(grey, "P2\n#g\n1 1\n255\n5\n");
     std::vector<int> r(2), g(2), b(2);
-    ReadResult result = Capture([&] { ReadPPM(grey.c_str(), r.data(), g.data(), b.data(), 1); });
+    CallResult result = CaptureCall([&] { ReadPPM(grey.c_str(), r.data(), g.data(), b.data(), 1); });
     EXPECT_EQ(result.error, "ERROR: " + grey + " is a greyscale P2 file; a colour file (P3 or P6) is required.\n");
     const std::string colour = dir / "c.ppm";
-    WriteBytes(colour, "P3\n#c\n1 1\n255\n1 2 3\n");
-    result = Capture([&] { ReadPPM(colour.c_str(), r.data(), g.data(), b.data(), 2); });
+    WriteFile(colour, "P3\n#c\n1 1\n255\n1 2 3\n");
+    result = CaptureCall([&] { ReadPPM(colour.c_str(), r.data(), g.data(), b.data(), 2); });
     EXPECT_EQ(result.error, "ERROR: " + colour + " has 1 elements, 2 required...\n");
 }
 
 TEST(PeekPGMHeader, ReturnsTheSizeSilently) {
     WorkDir dir;
     const std::string path = dir / "p.pgm";
-    WriteBytes(path, "P5\n# one\n# two\n640 # w\n480\n65535\n");
+    WriteFile(path, "P5\n# one\n# two\n640 # w\n480\n65535\n");
     testing::internal::CaptureStdout();
     const PgmHeader h = PeekPGMHeader(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -315,12 +308,12 @@ TEST(PeekPGMHeader, ReturnsTheSizeSilently) {
 TEST(PeekPGMHeader, UnreadableOrMalformedFileIsFatal) {
     WorkDir dir;
     const std::string missing = dir / "none.pgm";
-    ReadResult r = Capture([&] { PeekPGMHeader(missing.c_str()); });
+    CallResult r = CaptureCall([&] { PeekPGMHeader(missing.c_str()); });
     EXPECT_EQ(r.printed, "");
     EXPECT_EQ(r.error, "ERROR: " + missing + " could not be opened.\n");
     const std::string bad = dir / "bad.pgm";
-    WriteBytes(bad, "P2\n#x\n0 5\n255\n");
-    r = Capture([&] { PeekPGMHeader(bad.c_str()); });
+    WriteFile(bad, "P2\n#x\n0 5\n255\n");
+    r = CaptureCall([&] { PeekPGMHeader(bad.c_str()); });
     EXPECT_EQ(r.printed, "");
     EXPECT_EQ(r.error, "ERROR: " + bad + ": the width must be positive, not 0.\n");
 }

@@ -13,18 +13,11 @@
 namespace {
 
 using testing_support::ReadFile;
+using testing_support::CallResult;
+using testing_support::CaptureCall;
 using testing_support::WorkDir;
+using testing_support::WriteFile;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-using ReadResult = testing_support::CallResult;
-
-template <typename Read>
-ReadResult Capture(Read&& read) {
-    return testing_support::CaptureCall(read);
-}
 
 std::string Header(const std::string& path, const std::string& size) {
     return "P2\n#" + path + "\n" + size + "\n255\n";
@@ -90,16 +83,16 @@ TEST(RealWriters, UnopenableFileIsReportedAndTheRunGoesOn) {
 TEST(ReadFloatPGM, TextSamplesMayCarryFractionsAndExponents) {
     WorkDir dir;
     const std::string path = dir / "f.pgm";
-    WriteBytes(path, "P2\n#f\n2 1\n255\n1.5 2e2\n");
+    WriteFile(path, "P2\n#f\n2 1\n255\n1.5 2e2\n");
     std::vector<float> f(2, -1);
-    ReadResult r = Capture([&] { ReadFloatPGM(path.c_str(), f.data(), 2); });
+    CallResult r = CaptureCall([&] { ReadFloatPGM(path.c_str(), f.data(), 2); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(f, (std::vector<float>{1.5f, 200.0f}));
     EXPECT_EQ(r.printed, "FILE " + path +
                              " opened OK.\nTYPE: P2\nINFO: #f\nSIZE:...2x1\nGEYMAX:...255\n"
                              "Image is NOT of pxp form...\n");
     std::vector<double> d(2, -1);
-    r = Capture([&] { ReadDoublePGM(path.c_str(), d.data(), 2); });
+    r = CaptureCall([&] { ReadDoublePGM(path.c_str(), d.data(), 2); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(d, (std::vector<double>{1.5, 200.0}));
 }
@@ -110,7 +103,7 @@ TEST(ReadDoublePGM, PixelCountMustMatchInBothDirections) {
     testing_support::WritePgm(path, 4, 4, testing_support::SmoothImage(4, 4));
     for (long count : {15L, 17L}) {
         std::vector<double> d(17, 0);
-        const ReadResult r = Capture([&] { ReadDoublePGM(path.c_str(), d.data(), count); });
+        const CallResult r = CaptureCall([&] { ReadDoublePGM(path.c_str(), d.data(), count); });
         EXPECT_EQ(r.error, "ERROR: " + path + " has 16 pixels, " + std::to_string(count) + " expected...\n");
         EXPECT_EQ(r.printed.find("NOT of pxp"), std::string::npos);
     }
@@ -119,11 +112,11 @@ TEST(ReadDoublePGM, PixelCountMustMatchInBothDirections) {
 TEST(ReadRealPGM, BinaryBytesAreStoredAsTheirUnsignedValues) {
     WorkDir dir;
     const std::string path = dir / "b.pgm";
-    WriteBytes(path, std::string("P5\n#b\n2 2\n255\n\x20\x0a\xff\x00", 18));
+    WriteFile(path, std::string("P5\n#b\n2 2\n255\n\x20\x0a\xff\x00", 18));
     std::vector<float> f(4, -1);
     std::vector<double> d(4, -1);
-    EXPECT_EQ(Capture([&] { ReadFloatPGM(path.c_str(), f.data(), 4); }).error, "");
-    EXPECT_EQ(Capture([&] { ReadDoublePGM(path.c_str(), d.data(), 4); }).error, "");
+    EXPECT_EQ(CaptureCall([&] { ReadFloatPGM(path.c_str(), f.data(), 4); }).error, "");
+    EXPECT_EQ(CaptureCall([&] { ReadDoublePGM(path.c_str(), d.data(), 4); }).error, "");
     EXPECT_EQ(f, (std::vector<float>{32, 10, 255, 0}));
     EXPECT_EQ(d, (std::vector<double>{32, 10, 255, 0}));
 }
@@ -131,9 +124,9 @@ TEST(ReadRealPGM, BinaryBytesAreStoredAsTheirUnsignedValues) {
 TEST(ReadRealPGM, ColourFilesKeepBlueAndTallImagesWarn) {
     WorkDir dir;
     const std::string path = dir / "c.ppm";
-    WriteBytes(path, "P3\n#c\n1 2\n255\n1 2 3.5\n4 5 6\n");
+    WriteFile(path, "P3\n#c\n1 2\n255\n1 2 3.5\n4 5 6\n");
     std::vector<double> d(2, -1);
-    const ReadResult r = Capture([&] { ReadDoublePGM(path.c_str(), d.data(), 2); });
+    const CallResult r = CaptureCall([&] { ReadDoublePGM(path.c_str(), d.data(), 2); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(d, (std::vector<double>{3.5, 6}));
     EXPECT_NE(r.printed.find("Image is NOT of pxp form...\n"), std::string::npos);
@@ -157,30 +150,30 @@ TEST(ReadRealPGM, BadSamplesAreErrors) {
     const std::string path = dir / "bad.pgm";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(path, c.bytes);
+        WriteFile(path, c.bytes);
         std::vector<float> f(2);
-        EXPECT_EQ(Capture([&] { ReadFloatPGM(path.c_str(), f.data(), 2); }).error, "ERROR: " + path + c.error);
+        EXPECT_EQ(CaptureCall([&] { ReadFloatPGM(path.c_str(), f.data(), 2); }).error, "ERROR: " + path + c.error);
     }
 }
 
 TEST(ReadRealPPM, ThreePlanesAndTheElementTestOfReadPPM) {
     WorkDir dir;
     const std::string path = dir / "c.ppm";
-    WriteBytes(path, "P3\n#c\n2 1\n255\n1 2 3\t4.25 5 6\t\n");
+    WriteFile(path, "P3\n#c\n2 1\n255\n1 2 3\t4.25 5 6\t\n");
     std::vector<float> r(2), g(2), b(2);
-    EXPECT_EQ(Capture([&] { ReadFloatPPM(path.c_str(), r.data(), g.data(), b.data(), 2); }).error, "");
+    EXPECT_EQ(CaptureCall([&] { ReadFloatPPM(path.c_str(), r.data(), g.data(), b.data(), 2); }).error, "");
     EXPECT_EQ(r, (std::vector<float>{1, 4.25f}));
     EXPECT_EQ(g, (std::vector<float>{2, 5}));
     EXPECT_EQ(b, (std::vector<float>{3, 6}));
     // Fewer pixels than the file holds are fine; more are not.
     std::vector<double> dr(3), dg(3), db(3);
-    EXPECT_EQ(Capture([&] { ReadDoublePPM(path.c_str(), dr.data(), dg.data(), db.data(), 1); }).error, "");
+    EXPECT_EQ(CaptureCall([&] { ReadDoublePPM(path.c_str(), dr.data(), dg.data(), db.data(), 1); }).error, "");
     EXPECT_EQ(db[0], 3.0);
-    EXPECT_EQ(Capture([&] { ReadDoublePPM(path.c_str(), dr.data(), dg.data(), db.data(), 3); }).error,
+    EXPECT_EQ(CaptureCall([&] { ReadDoublePPM(path.c_str(), dr.data(), dg.data(), db.data(), 3); }).error,
               "ERROR: " + path + " has 2 elements, 3 required...\n");
     const std::string binary = dir / "c6.ppm";
-    WriteBytes(binary, "P6\n#c\n1 1\n255\n\x01\x02\xfe");
-    EXPECT_EQ(Capture([&] { ReadDoublePPM(binary.c_str(), dr.data(), dg.data(), db.data(), 1); }).error, "");
+    WriteFile(binary, "P6\n#c\n1 1\n255\n\x01\x02\xfe");
+    EXPECT_EQ(CaptureCall([&] { ReadDoublePPM(binary.c_str(), dr.data(), dg.data(), db.data(), 1); }).error, "");
     EXPECT_EQ(db[0], 254.0);
 }
 
@@ -191,7 +184,7 @@ TEST(ReadRealPGM, RoundTripOfWholeValuedImage) {
     for (int i = 0; i < 9; ++i) values[i] = static_cast<float>(i * 31);
     WriteFloatPGM(path.c_str(), values.data(), 3, 3);
     std::vector<float> read(9, -1);
-    const ReadResult r = Capture([&] { ReadFloatPGM(path.c_str(), read.data(), 9); });
+    const CallResult r = CaptureCall([&] { ReadFloatPGM(path.c_str(), read.data(), 9); });
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(read, values);
     EXPECT_EQ(r.printed.find("NOT of pxp"), std::string::npos);

@@ -14,10 +14,7 @@
 namespace {
 
 using testing_support::WorkDir;
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing_support::WriteFile;
 
 struct ReadResult {
     int count = -1;
@@ -51,7 +48,7 @@ std::string Values(int n, int first) {
 TEST(ReadPROJdataPGMTest, ReadsHeaderAndValues) {
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, "P2\n#projections of lena\n4 10 255\n" + Values(40, 1));
+    WriteFile(path, "P2\n#projections of lena\n4 10 255\n" + Values(40, 1));
     std::vector<int> buffer(40, -1);
     const ReadResult r = Read(path, buffer, 40);
     ASSERT_FALSE(r.fatal) << r.output;
@@ -64,7 +61,7 @@ TEST(ReadPROJdataPGMTest, ReadsHeaderAndValues) {
 TEST(ReadPROJdataPGMTest, CapacityBelowHeaderProductIsRefused) {
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, "P2\n#x\n4 10 255\n" + Values(40, 1));
+    WriteFile(path, "P2\n#x\n4 10 255\n" + Values(40, 1));
     std::vector<int> buffer(39, -1);
     const ReadResult r = Read(path, buffer, 39);
     ASSERT_TRUE(r.fatal);
@@ -76,7 +73,7 @@ TEST(ReadPROJdataPGMTest, CapacityBelowHeaderProductIsRefused) {
 TEST(ReadPROJdataPGMTest, ShortFileLeavesTheRestUntouched) {
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, "P2\n#x\n1 3 9\n7\t8\n9");
+    WriteFile(path, "P2\n#x\n1 3 9\n7\t8\n9");
     std::vector<int> buffer(6, -1);
     ASSERT_FALSE(Read(path, buffer, 6).fatal);
     EXPECT_EQ(buffer, (std::vector<int>{7, 8, 9, -1, -1, -1}));
@@ -85,7 +82,7 @@ TEST(ReadPROJdataPGMTest, ShortFileLeavesTheRestUntouched) {
 TEST(ReadPROJdataPGMTest, StopsAtCapacity) {
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, "P2\n#x\n1 2 9\n1 2 3 4\n");
+    WriteFile(path, "P2\n#x\n1 2 9\n1 2 3 4\n");
     std::vector<int> buffer(4, -1);
     ASSERT_FALSE(Read(path, buffer, 3).fatal);
     EXPECT_EQ(buffer, (std::vector<int>{1, 2, 3, -1}));
@@ -111,7 +108,7 @@ TEST_P(NumberTest, ValuesReadAsPercentI) {
     const NumberCase& c = GetParam();
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, std::string("P2\n#x\n0x1 02 255\n") + c.text + "\n");
+    WriteFile(path, std::string("P2\n#x\n0x1 02 255\n") + c.text + "\n");
     std::vector<int> buffer(2, -1);
     const ReadResult r = Read(path, buffer, 2);
     ASSERT_FALSE(r.fatal) << r.output;
@@ -148,7 +145,7 @@ TEST_P(HeaderTest, PrintsTypeInfoAndCount) {
     const HeaderCase& c = GetParam();
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, c.text);
+    WriteFile(path, c.text);
     std::vector<int> buffer(1, -1);
     const ReadResult r = Read(path, buffer, 1);
     ASSERT_FALSE(r.fatal) << r.output;
@@ -193,7 +190,7 @@ TEST_P(MalformedTest, IsRefusedWithItsMessage) {
     const MalformedCase& c = GetParam();
     WorkDir dir;
     const std::string path = dir / "proj.txt";
-    WriteText(path, c.text);
+    WriteFile(path, c.text);
     std::vector<int> buffer(4, -1);
     const ReadResult r = Read(path, buffer, 4);
     ASSERT_TRUE(r.fatal) << r.output;
