@@ -56,16 +56,6 @@ void CheckPackable(const char* routine, const ProjVector* set, int N) {
     }
 }
 
-void CopyBack(int* destination, const int* source, long count) {
-    ImageCopy(destination, source, count);
-}
-void CopyBack(float* destination, const float* source, long count) {
-    ImageCopyFloat(destination, source, count);
-}
-void CopyBack(double* destination, const double* source, long count) {
-    ImageCopyDouble(destination, source, count);
-}
-
 template <typename T>
 void Pack(const char* routine, T* array, ProjVector* set, int N) {
     CheckPackable(routine, set, N);
@@ -91,7 +81,7 @@ void Pack(const char* routine, T* array, ProjVector* set, int N) {
             if (t >= size) t -= size;
         }
     }
-    CopyBack(array, radon.data(), (size + 1) * size);
+    ImageCopyOf(array, radon.data(), (size + 1) * size);
 }
 
 }  // namespace

@@ -9,16 +9,6 @@
 
 namespace {
 
-void CopyRow(int* destination, const int* source, long count) {
-    ImageCopy(destination, source, count);
-}
-void CopyRow(float* destination, const float* source, long count) {
-    ImageCopyFloat(destination, source, count);
-}
-void CopyRow(double* destination, const double* source, long count) {
-    ImageCopyDouble(destination, source, count);
-}
-
 template <typename T>
 void Rearrange(T* rows, ProjVector* set, long rowLength, int N, const char* fromKey,
                const char* toKey) {
@@ -38,9 +28,9 @@ void Rearrange(T* rows, ProjVector* set, long rowLength, int N, const char* from
         long j = 0;
         while (j < records && from[j].m != set[i].m) ++j;
         // The copy holds the same records, so some j always matches.
-        CopyRow(buffer.data() + i * rowLength, rows + j * rowLength, rowLength);
+        ImageCopyOf(buffer.data() + i * rowLength, rows + j * rowLength, rowLength);
     }
-    CopyRow(rows, buffer.data(), records * rowLength);
+    ImageCopyOf(rows, buffer.data(), records * rowLength);
 }
 
 }  // namespace

@@ -16,6 +16,16 @@ void ImageCopy(int* destination, const int* source, long count);
 void ImageCopyFloat(float* destination, const float* source, long count);
 void ImageCopyDouble(double* destination, const double* source, long count);
 void ImageCopyComplex(Complex* destination, const Complex* source, long count);
+
+// The copy for the element type at hand, for code written once over int,
+// float and double buffers.
+inline void ImageCopyOf(int* destination, const int* source, long count) { ImageCopy(destination, source, count); }
+inline void ImageCopyOf(float* destination, const float* source, long count) {
+    ImageCopyFloat(destination, source, count);
+}
+inline void ImageCopyOf(double* destination, const double* source, long count) {
+    ImageCopyDouble(destination, source, count);
+}
 void ImageCopyIntToFloat(float* destination, const int* source, long count);
 // Rounds as rint does (by default to nearest, halves to even).
 void ImageCopyFloatToInt(int* destination, const float* source, long count);
