@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+bash "$root/scripts/deps.sh" build
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DMOJETTE_TESTS=OFF -DMOJETTE_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j "$jobs"
 mkdir -p output
