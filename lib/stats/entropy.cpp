@@ -59,13 +59,6 @@ void RadixSort(int* values, long count) {
     if (from != values) ImageCopy(values, from, count);
 }
 
-void PrintBlock(long count, int smallest, int largest, long symbols, double sum, double h) {
-    std::printf(
-        "\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
-        " Sum of probabilities: %f \n Entropy (in b.p.p.): %f \n 2 ^ ent: %f \n",
-        count, smallest, largest, symbols, sum, h, std::pow(2.0, h));
-}
-
 // Adds one histogram entry of n values out of total; entries must come in
 // ascending order of value so the sums add up in the same order as over a
 // stored histogram.
@@ -120,11 +113,8 @@ Accumulator CountBySorting(const int* values, long count) {
 
 }  // namespace
 
-double Entropy(const int* values, long count) {
-    if (count <= 0) {
-        PrintBlock(0, 0, 0, 0, 0.0, 0.0);
-        return 0.0;
-    }
+EntropyBlock MeasureEntropy(const int* values, long count) {
+    if (count <= 0) return {};
     int smallest = values[0];
     int largest = values[0];
     for (long i = 1; i < count; ++i) {
@@ -135,6 +125,14 @@ double Entropy(const int* values, long count) {
     const Accumulator a = range <= kSmallRange || range <= count * kTableRangePerValue
                               ? CountByTable(values, count, smallest, range)
                               : CountBySorting(values, count);
-    PrintBlock(count, smallest, largest, a.symbols, a.sum, a.h);
-    return a.h;
+    return {count, smallest, largest, a.symbols, a.sum, a.h};
+}
+
+double Entropy(const int* values, long count) {
+    const EntropyBlock b = MeasureEntropy(values, count);
+    std::printf(
+        "\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
+        " Sum of probabilities: %f \n Entropy (in b.p.p.): %f \n 2 ^ ent: %f \n",
+        b.count, b.smallest, b.largest, b.symbols, b.sum, b.entropy, std::pow(2.0, b.entropy));
+    return b.entropy;
 }
