@@ -319,7 +319,7 @@ EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
     Start(c, mojette::ImageSource::Pixels({pixels, P, Q}));
     Encode(c);
     c.run.encoded.resize(static_cast<std::size_t>(c.total));
-    return {std::move(c.run.encoded), c.run.transposed};
+    return {std::move(c.run.encoded), Q > P};
 }
 
 std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N, int rounds) {
@@ -341,7 +341,7 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
         Fatal("ERROR: the coded stream holds %ld ints that no round decodes.\n", remaining);
     std::vector<int> image(c.run.encoded.begin() + remaining, c.run.encoded.begin() + c.total);
     // Back to the input's orientation: round 0 coded it on its side.
-    if (c.run.transposed) ImageTranspose(image.data(), c.run.P, c.run.Q);
+    if (Q > P) ImageTranspose(image.data(), c.run.P, c.run.Q);
     return image;
 }
 
