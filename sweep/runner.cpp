@@ -418,7 +418,8 @@ int RunMerge(const CommandLine& line, std::FILE* summary) {
         if (!ReadMeta(folder + "meta.json", &metas[k], &why))
             Fatal("ERROR: %smeta.json cannot be merged: %s.\n", folder.c_str(), why.c_str());
         const Meta& m = metas[k];
-        if (!m.finished) Fatal("ERROR: %s holds an unfinished sweep: finish it with --resume first.\n", folder.c_str());
+        if (!m.finished)
+            Fatal("ERROR: %s holds an unfinished sweep: finish it with --resume first.\n", o.inputs[k].c_str());
         const Meta& first = metas[0];
         if (m.shards != first.shards || m.plan.images != first.plan.images || m.plan.coders != first.plan.coders ||
             m.plan.modes != first.plan.modes || m.plan.ns != first.plan.ns || m.plan.rounds != first.plan.rounds)
