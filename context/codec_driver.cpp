@@ -71,10 +71,8 @@ void ReportFileSize(const Codec& c) { c.run.reporter().fileSize(c.total); }
 
 // Room for `count` more ints after the data in use.
 int* StreamRoom(Codec& c, long count) {
-    std::vector<int>& stream = c.run.encoded;
-    if (static_cast<long>(stream.size()) < c.total + count)
-        stream.resize(static_cast<std::size_t>(std::max(c.total + count, 2 * static_cast<long>(stream.size()))), 0);
-    return stream.data() + c.total;
+    GrowToHold(c.run.encoded, c.total + count);
+    return c.run.encoded.data() + c.total;
 }
 
 std::string RoundFile(const char* pattern, int r) {

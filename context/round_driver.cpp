@@ -76,8 +76,7 @@ void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outpu
 // Appends `count` ints to the gathered codes of a round, growing the buffer
 // as needed.
 void Gather(std::vector<int>& encoded, long& total, const int* from, long count) {
-    if (total + count > static_cast<long>(encoded.size()))
-        encoded.resize(static_cast<std::size_t>(std::max(total + count, 2 * static_cast<long>(encoded.size()))), 0);
+    GrowToHold(encoded, total + count);
     ImageCopy(encoded.data() + total, from, count);
     total += count;
 }
