@@ -16,7 +16,7 @@
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "single/arguments.hpp"
-#include "single/driver.hpp"
+#include "single/run_buffers.hpp"
 #include "single/raster.hpp"
 
 namespace ctxcodec {
@@ -88,9 +88,9 @@ void Plan(Codec& c) {
     single::CheckBufferSizes(run.P, run.Q, run.N, c.plan.largestStride);
 }
 
-void AllocateProjections(Codec& c) {
-    c.run.projections = single::AllocateCells((c.run.N + 1L) * c.plan.largestStride,
-                                              "ERROR: Projection memory could not be allocated.\n");
+// The image and the coder's slots; the decoder alone needs the projections only.
+void Allocate(Codec& c, long imageCells, long encodedCells) {
+    single::AllocateRunBuffers(c.run, imageCells, (c.run.N + 1L) * c.plan.largestStride, encodedCells);
 }
 
 void Start(Codec& c, const mojette::ImageSource& source) {
@@ -99,11 +99,8 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     Plan(c);
     c.out().files.requireFolder();
     source.checkSize(run.givenP, run.givenQ, run.reporter());
-    run.image = single::AllocateCells(run.inputPixels, "ERROR: Image memory could not be allocated.\n");
-    AllocateProjections(c);
     SetGeometry(c, 0);
-    run.encoded = single::AllocateCells((run.N + 1L) * run.maxBins,
-                                        "ERROR: Projection Encoded memory could not be allocated.\n");
+    Allocate(c, run.inputPixels, (run.N + 1L) * run.maxBins);
 
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     // The coder's error mapping is one to one for bins of 8-bit pixels only.
@@ -326,7 +323,7 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
     c.run.out = &Silent();
     CheckArguments(c.run);
     Plan(c);
-    AllocateProjections(c);
+    Allocate(c, 0, 0);
     const int last = rounds - 1;
     c.run.P = c.plan.sizes[last].P;
     c.run.Q = c.plan.sizes[last].Q;
