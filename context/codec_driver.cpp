@@ -33,7 +33,9 @@ struct Codec {
     RoundRun run;
     RoundPlan plan;
     long total = 0;
-    std::vector<int> input;  // round 0's image as read, to check the rebuilt one against
+    // Round 0's image as read, to check the rebuilt one against: grey levels
+    // 0 to 255, so a byte each.
+    std::vector<unsigned char> input;
 
     const Outputs& out() const { return *run.out; }
 };
@@ -109,7 +111,7 @@ void Start(Codec& c, const mojette::ImageSource& source) {
             Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
                   source.path()[0] ? source.path() : "the image", run.image[k]);
     if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
-    c.input = run.image;
+    c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
     c.out().pgm("image.pgm", run.image.data(), run.P, run.Q);
     run.imageBits = static_cast<double>(run.inputPixels) * run.entropy()(run.image.data(), run.inputPixels);
     run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * run.inputPixels));
