@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"narrower_than_file", {"7", "8", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 7"},
         Refusal{"higher_than_file", {"8", "9", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 8 and Q = 9"},
         Refusal{"malformed_header", {"8", "8", "bad.pgm", "3", "0"}, "ERROR: "},
-        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: short.pgm holds 25 bytes, too few"},
+        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: short.pgm holds 20 bytes, too few"},
         Refusal{"header_larger_than_file", {"16000", "16000", "huge_header.pgm", "3", "0"},
                 "ERROR: huge_header.pgm holds 31 bytes, too few for the samples of its top 16000 rows of 16000 "
                 "pixels.\n"}),
