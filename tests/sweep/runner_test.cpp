@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "input/image_input.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
 #include "tests/sweep/sweep_support.hpp"
@@ -184,6 +185,32 @@ TEST_F(RunnerTest, Files_EveryRunWritesUnderItsOwnFolder) {
                        writer));
     for (const char* run : {"001-a-gapcode-inter-N2", "001-a-gapcode-inter-N4"})
         EXPECT_TRUE(testing_support::FileExists(dir / ("out/files/" + std::string(run) + "/image.pgm"))) << run;
+}
+
+TEST_F(RunnerTest, Previews_InputAndResidualSheet_ClippedAndTemporaryFilesGone) {
+    // Two residual "projections" of raw values, as the coders write them with offset 128.
+    const sweep::CoderCall writer = [](const mojette::CoderRequest& r, const mojette::ImageView& image,
+                                       const Outputs& outputs) {
+        const int first[] = {-5, 0, 128, 300};
+        const int second[] = {-1000, 255, 256, 7, 9, 10};
+        outputs.offsetPgm("projINTER-0.pgm", first, 2, 2, 128);
+        outputs.offsetPgm("projINTER-1.pgm", second, 3, 2, 128);
+        outputs.pgm("image.pgm", image.pixels, image.width, image.height);
+        return FakeCoder{}(r, image, outputs);
+    };
+    ASSERT_EQ(0, Sweep({"--coders", "gapcode", "--modes", "inter", "--n", "2", "--previews", "--out", dir / "out",
+                        dir / "images/a.pgm"},
+                       writer));
+    const mojette::InputImage input = mojette::ReadInputImage(dir / "out/previews/001-a.png");
+    EXPECT_EQ(testing_support::SmoothImage(12, 10), input.pixels);
+    const mojette::InputImage sheet = mojette::ReadInputImage(dir / "out/previews/001-a-gapcode-inter-N2.png");
+    // Side by side with a 4-column mid-grey gap, the shorter tile padded with mid-grey.
+    ASSERT_EQ(2 + 4 + 3, sheet.width);
+    ASSERT_EQ(2, sheet.height);
+    const std::vector<int> expected = {123, 128, 128, 128, 128, 128, 0,   255, 255,
+                                       255, 255, 128, 128, 128, 128, 135, 137, 138};
+    EXPECT_EQ(expected, sheet.pixels);
+    EXPECT_FALSE(testing_support::FileExists(dir / "out/previews/.run-001-a-gapcode-inter-N2"));
 }
 
 }  // namespace
