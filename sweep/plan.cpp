@@ -85,9 +85,8 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths) {
     std::vector<std::string> images;
     for (const std::string& path : paths) {
         struct stat status {};
-        if (stat(path.c_str(), &status) != 0)
-            Fatal("ERROR: %s: %s.\n", path.c_str(), std::strerror(errno));
-        if (!S_ISDIR(status.st_mode)) {
+        // A path that is not there stays: its row tells the reader's error.
+        if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             images.push_back(path);
             continue;
         }

@@ -44,7 +44,8 @@ bool ParseIntList(const std::string& text, int lowest, int highest, std::vector<
 
 // The image files under each path: a file as it is, a folder's files that are
 // images (by their first bytes or their extension .pgm .pnm .ppm .png), in
-// sorted order. Throws FatalError for a path that does not exist.
+// sorted order. A path that is neither (missing, say) is kept as a file, so
+// that its row gives the reader's error.
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths);
 
 }  // namespace sweep

@@ -57,8 +57,11 @@ TEST(Baselines, StandardCoders_EveryDepth_DecodeToTheImageAndRowsOk) {
             EXPECT_EQ(sweep::kBaselineMethods[m], r[sweep::kBMethod]);
             EXPECT_EQ("ok", r[sweep::kBStatus]) << name << " " << r[sweep::kBMethod];
             const double bytes = std::stod(r[sweep::kBBytes]), bpp = std::stod(r[sweep::kBBpp]);
-            if (m >= 2) EXPECT_DOUBLE_EQ(8.0 * bytes / static_cast<double>(image.pixels.size()), bpp) << name;
-            else EXPECT_EQ(std::ceil(bpp * static_cast<double>(image.pixels.size()) / 8.0), bytes) << name;
+            if (m >= 2) {
+                EXPECT_DOUBLE_EQ(8.0 * bytes / static_cast<double>(image.pixels.size()), bpp) << name;
+            } else {
+                EXPECT_EQ(std::ceil(bpp * static_cast<double>(image.pixels.size()) / 8.0), bytes) << name;
+            }
         }
     }
 }

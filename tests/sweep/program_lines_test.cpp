@@ -87,10 +87,18 @@ TEST(ProgramLines, SampleOfRuns_RowFiguresEqualTheProgramsClosingLines) {
         const Closing c = ReadClosing(run.output);
         EXPECT_EQ(c.ratioImage, Fixed(row[sweep::kRatioImage])) << what;
         EXPECT_EQ(c.ratioRaw, Fixed(row[sweep::kRatioRaw])) << what;
-        if (!c.bpp.empty()) EXPECT_EQ(c.bpp, Fixed(row[sweep::kBpp])) << what;
-        if (!c.bpb.empty()) EXPECT_EQ(c.bpb, Fixed(row[sweep::kBpb])) << what;
-        if (!c.bins.empty()) EXPECT_EQ(c.bins, row[sweep::kBins]) << what;
-        if (row[sweep::kCoder] == "ctxcodec") EXPECT_EQ("yes", row[sweep::kRebuilt]) << what;
+        if (!c.bpp.empty()) {
+            EXPECT_EQ(c.bpp, Fixed(row[sweep::kBpp])) << what;
+        }
+        if (!c.bpb.empty()) {
+            EXPECT_EQ(c.bpb, Fixed(row[sweep::kBpb])) << what;
+        }
+        if (!c.bins.empty()) {
+            EXPECT_EQ(c.bins, row[sweep::kBins]) << what;
+        }
+        if (row[sweep::kCoder] == "ctxcodec") {
+            EXPECT_EQ("yes", row[sweep::kRebuilt]) << what;
+        }
         ++compared;
     }
     EXPECT_GT(compared, static_cast<int>(rows.size()) / 2);

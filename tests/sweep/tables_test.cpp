@@ -156,12 +156,10 @@ TEST(Plan, ExpandInputs_FolderImagesSortedFilesAsGiven) {
     testing_support::WriteFile(dir / "output/a.pgm", "P5\n1 1\n255\n\x01");
     testing_support::WriteFile(dir / "output/noext", "P2\n1 1\n255\n1\n");
     testing_support::WriteFile(dir / "output/read.me", "words");
-    const std::vector<std::string> got = sweep::ExpandInputs({dir / "output", dir / "output/read.me"});
+    const std::vector<std::string> got = sweep::ExpandInputs({dir / "output", dir / "output/read.me", dir / "none"});
     EXPECT_EQ((std::vector<std::string>{dir / "output/a.pgm", dir / "output/b.png", dir / "output/noext",
-                                        dir / "output/read.me"}),
+                                        dir / "output/read.me", dir / "none"}),
               got);
-    EXPECT_EQ("ERROR: " + (dir / "none") + ": No such file or directory.\n",
-              testing_support::FatalMessage([&] { sweep::ExpandInputs({dir / "none"}); }));
 }
 
 }  // namespace
