@@ -76,7 +76,7 @@ def colours(names):
 def panel_grid(count):
     cols = min(3, count)
     rows = int(math.ceil(count / cols))
-    fig, axes = plt.subplots(rows, cols, figsize=(6 * cols + 2.4, 4.2 * rows + 0.3), squeeze=False)
+    fig, axes = plt.subplots(rows, cols, figsize=(6 * cols + 1.9, 4.2 * rows + 0.3), squeeze=False)
     for k in range(count, rows * cols):
         axes[k // cols][k % cols].set_visible(False)
     return fig, [axes[k // cols][k % cols] for k in range(count)]
@@ -108,7 +108,7 @@ def draw(panels, styles, ylabel, lines=None, log=False):
     # The legend in a column of its own on the right, whatever the number of panels.
     width = fig.get_size_inches()[0]
     fig.legend(handles, labels, loc="center right", fontsize=7, ncol=1 if len(labels) <= 34 else 2)
-    fig.tight_layout(rect=(0, 0, 1 - 2.3 / width, 1))
+    fig.tight_layout(rect=(0, 0, 1 - 1.8 / width, 1))
     return fig
 
 
