@@ -476,7 +476,12 @@ int RunMerge(const CommandLine& line, std::FILE* summary) {
 }
 
 namespace {
-extern "C" void OnSignal(int) { stopRequested = true; }
+// The first signal lets the runs under way finish; a second one ends the
+// process at once, as it would without the runner's handler.
+extern "C" void OnSignal(int signal) {
+    stopRequested = true;
+    std::signal(signal, SIG_DFL);
+}
 }  // namespace
 
 int SweepMain(int argc, const char* const* argv, const CoderCall& call) {

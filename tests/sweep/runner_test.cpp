@@ -213,4 +213,23 @@ TEST_F(RunnerTest, Previews_InputAndResidualSheet_ClippedAndTemporaryFilesGone) 
     EXPECT_FALSE(testing_support::FileExists(dir / "out/previews/.run-001-a-gapcode-inter-N2"));
 }
 
+TEST_F(RunnerTest, Progress_NotATerminal_OneLineEveryTenthOfTheRuns) {
+    std::FILE* progress = std::tmpfile();
+    ASSERT_NE(nullptr, progress);
+    std::vector<const char*> argv{"mojette-sweep"};
+    const std::vector<std::string> args = Args("out");
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const sweep::CommandLine line = sweep::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(0, sweep::RunSweep(line, FakeCoder{}, nullptr, progress));
+    std::rewind(progress);
+    std::vector<std::string> lines;
+    char text[256];
+    while (std::fgets(text, sizeof text, progress)) lines.emplace_back(text);
+    std::fclose(progress);
+    ASSERT_EQ(10u, lines.size());
+    EXPECT_EQ(0u, lines[0].find("mojette-sweep: 3 of 24 runs done, ")) << lines[0];
+    EXPECT_EQ(0u, lines[9].find("mojette-sweep: 24 of 24 runs done, ")) << lines[9];
+    EXPECT_NE(std::string::npos, lines[9].find(" runs/s, 0:00 left\n")) << lines[9];
+}
+
 }  // namespace
