@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +140,51 @@ bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
     if (o.count("end")) m->end = o["end"].text;
     StringsOf(o, "merged", &m->merged);
     return true;
+}
+
+std::string ErrorKey(const std::string& image) { return RunKey(image, "", "", "", ""); }
+
+void SortResults(const Plan& plan, std::vector<Record>* rows) {
+    const std::vector<Task> tasks = BuildTasks(plan);
+    std::map<std::string, long> order;
+    std::vector<long> first(plan.images.size(), -1);
+    for (long t = 0; t < static_cast<long>(tasks.size()); ++t) {
+        order[RunKey(plan, tasks[t])] = 2 * t + 1;
+        if (first[tasks[t].image] < 0) first[tasks[t].image] = t;
+    }
+    for (std::size_t i = 0; i < plan.images.size(); ++i) order[ErrorKey(plan.images[i])] = 2 * std::max(first[i], 0L);
+    std::stable_sort(rows->begin(), rows->end(), [&](const Record& a, const Record& b) {
+        const auto ia = order.find(RowKey(a)), ib = order.find(RowKey(b));
+        return (ia == order.end() ? LONG_MAX : ia->second) < (ib == order.end() ? LONG_MAX : ib->second);
+    });
+}
+
+void SortBaselines(const Plan& plan, std::vector<Record>* rows) {
+    std::map<std::string, int> image, method;
+    for (std::size_t i = 0; i < plan.images.size(); ++i) image.emplace(plan.images[i], static_cast<int>(i));
+    for (int m = 0; m < 5; ++m) method[kBaselineMethods[m]] = m;
+    auto rank = [&](const Record& r) {
+        const auto i = image.find(r[kBImage]);
+        const auto m = method.find(r[kBMethod]);
+        return std::make_pair(i == image.end() ? INT_MAX : i->second, m == method.end() ? -1 : m->second);
+    };
+    std::stable_sort(rows->begin(), rows->end(), [&](const Record& a, const Record& b) { return rank(a) < rank(b); });
+}
+
+void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, std::vector<Record> results,
+                        std::vector<Record> baselines, std::FILE* summary) {
+    SortResults(plan, &results);
+    SortBaselines(plan, &baselines);
+    WriteCsv(out + "results.csv", {ResultHeader(), results});
+    WriteCsv(out + "baselines.csv", {BaselineHeader(), baselines});
+    meta.end = UtcNow();
+    WriteText(out + "meta.json", MetaJson(meta));
+    const std::string table = SummaryTable(plan, results, baselines);
+    WriteText(out + "summary.md", "# Sweep summary\n\n" + table);
+    if (summary) {
+        std::fputs(table.c_str(), summary);
+        std::fflush(summary);
+    }
 }
 
 std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines) {

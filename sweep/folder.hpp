@@ -2,6 +2,7 @@
 // The files of a results folder beside the two tables: meta.json (what ran,
 // where and when) and summary.md (per image, the best Mojette run beside the
 // best standard coder).
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,20 @@ struct Meta {
 std::string MetaJson(const Meta& meta);
 // False, with the reason in `why`, when `path` is no meta.json of the runner.
 bool ReadMeta(const std::string& path, Meta* meta, std::string* why);
+
+// The key of an unreadable image's one row.
+std::string ErrorKey(const std::string& image);
+// Rows in the order of their runs (an image's error row at its first run);
+// rows of runs outside the plan keep their order after them.
+void SortResults(const Plan& plan, std::vector<Record>* rows);
+// Rows by image, then in the order of kBaselineMethods.
+void SortBaselines(const Plan& plan, std::vector<Record>* rows);
+
+// The folder `out` (ending in '/') as a sweep or a merge leaves it: both
+// tables sorted, meta.json with its end time, summary.md; the summary table
+// also to `summary` unless it is nullptr.
+void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, std::vector<Record> results,
+                        std::vector<Record> baselines, std::FILE* summary);
 
 // The Markdown table of summary.md.
 std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines);
