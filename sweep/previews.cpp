@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "lib/fatal.hpp"
+#include "lib/image/byte_reader.hpp"
+#include "lib/image/pnm_header.hpp"
+#include "lib/image/pnm_samples.hpp"
 
 namespace sweep {
 
@@ -19,25 +20,39 @@ struct Tile {
     std::vector<unsigned char> levels;
 };
 
-// The values of an ASCII PGM file as the suite's writers write it, whatever
-// their range; false when the file is not one.
-bool ReadTextPgm(const std::string& path, Tile* tile) {
-    std::ifstream in(path);
-    std::string magic;
-    if (!(in >> magic) || magic != "P2") return false;
-    in >> std::ws;
-    while (in.peek() == '#') {
-        std::string comment;
-        std::getline(in, comment);
-        in >> std::ws;
+void SkipSpaceAndComments(ByteReader& in) {
+    for (;;) {
+        const int c = in.Peek();
+        if (IsSpace(c)) {
+            in.Get();
+        } else if (c == '#') {
+            while (in.Peek() != '\n' && in.Peek() != ByteReader::kEnd) in.Get();
+        } else {
+            return;
+        }
     }
-    long maxval = 0;
-    if (!(in >> tile->width >> tile->height >> maxval) || tile->width <= 0 || tile->height <= 0) return false;
-    if (static_cast<long>(tile->width) * tile->height > (1L << 26)) return false;
-    tile->levels.assign(static_cast<std::size_t>(tile->width) * tile->height, 128);
+}
+
+// The values of an ASCII PGM file as the suite's writers write it, whatever
+// their range (the comment line holds the file's path, of any length); false
+// when the file is not one.
+bool ReadTextPgm(const std::string& path, Tile* tile) {
+    InputFile file(path.c_str());
+    if (!file) return false;
+    ByteReader in(file.get());
+    if (in.Get() != 'P' || in.Get() != '2') return false;
+    long size[3] = {};
+    for (long& field : size) {
+        SkipSpaceAndComments(in);
+        if (ReadIntegerText(in, &field) != NumberStatus::kOk) return false;
+    }
+    if (size[0] <= 0 || size[1] <= 0 || size[0] * size[1] > (1L << 26)) return false;
+    tile->width = static_cast<int>(size[0]);
+    tile->height = static_cast<int>(size[1]);
+    tile->levels.assign(static_cast<std::size_t>(size[0] * size[1]), 128);
     for (unsigned char& level : tile->levels) {
         long v = 0;
-        if (!(in >> v)) return false;
+        if (!StartTextSample(in) || ReadIntegerText(in, &v) != NumberStatus::kOk) return false;
         level = static_cast<unsigned char>(std::clamp(v, 0L, 255L));
     }
     return true;
