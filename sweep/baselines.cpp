@@ -101,6 +101,13 @@ void PngRead(png_structp png, png_bytep data, png_size_t size) {
     state->position += size;
 }
 
+// The smallest depth PNG has for the image's levels: 1, 2, 4, 8 or 16 bits.
+int PngDepth(int maxval) {
+    for (int depth : {1, 2, 4, 8})
+        if (maxval < (1 << depth)) return depth;
+    return 16;
+}
+
 bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngFail, PngQuiet);
     if (!png) return false;
@@ -111,7 +118,7 @@ bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngS
     }
     png_set_write_fn(png, &state, PngWrite, PngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 Wide(image) ? 16 : 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PngDepth(image.maxval), PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     // The highest compression: zlib level 9 with its largest window and
     // memory, and every row filter tried.
@@ -119,6 +126,8 @@ bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngS
     png_set_compression_mem_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_write_info(png, info);
+    // Below 8 bits the rows are given one byte a pixel and packed by libpng.
+    if (PngDepth(image.maxval) < 8) png_set_packing(png);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -145,6 +154,8 @@ bool ReadPngStream(PngPicture& picture, PngState& state) {
     picture.width = static_cast<int>(png_get_image_width(png, info));
     picture.height = static_cast<int>(png_get_image_height(png, info));
     picture.depth = png_get_bit_depth(png, info);
+    if (picture.depth < 8) png_set_packing(png);
+    png_read_update_info(png, info);
     const std::size_t stride = png_get_rowbytes(png, info);
     picture.bytes.resize(stride * picture.height);
     picture.rows.resize(picture.height);

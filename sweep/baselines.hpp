@@ -3,6 +3,8 @@
 // zeroth-order entropy, as the entropy of the median-edge-detector residual,
 // and coded by JPEG-LS (CharLS), PNG at its highest compression (libpng) and
 // JPEG XL lossless (libjxl). Every coded size is checked by decoding it again.
+// JPEG-LS and PNG take the fewest bits a sample that hold the maximum value
+// (PNG: 1, 2, 4, 8 or 16); JPEG XL is given 8 bits, or 16 above 255.
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -108,7 +109,12 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths) {
             if (HasImageExtension(name) || mojette::LooksLikeImage(file)) images.push_back(file);
         }
     }
-    return images;
+    // An image named twice is swept once.
+    std::vector<std::string> once;
+    std::set<std::string> seen;
+    for (std::string& image : images)
+        if (seen.insert(image).second) once.push_back(std::move(image));
+    return once;
 }
 
 }  // namespace sweep

@@ -23,6 +23,12 @@ InputImage Image(int width, int height, std::vector<int> pixels, int maxval) {
     return image;
 }
 
+// Every level 0 ... maxval, from a picture's values.
+std::vector<int> Folded(std::vector<int> pixels, int maxval) {
+    for (int& v : pixels) v %= maxval + 1;
+    return pixels;
+}
+
 std::vector<int> Scaled(std::vector<int> pixels, int factor, int maxval) {
     for (int& v : pixels) v = std::min(maxval, v * factor);
     return pixels;
@@ -41,7 +47,9 @@ TEST(Baselines, StandardCoders_EveryDepth_DecodeToTheImageAndRowsOk) {
         Image(16, 9, testing_support::NoiseImage(16, 9, 7), 255),
         Image(11, 7, Scaled(testing_support::SmoothImage(11, 7), 251, 65535), 65535),
         Image(10, 6, Scaled(testing_support::NoiseImage(10, 6, 3), 15, 4095), 4095),
-        Image(8, 8, Scaled(testing_support::NoiseImage(8, 8, 1), 1, 1), 1),
+        Image(8, 8, Folded(testing_support::NoiseImage(8, 8, 1), 1), 1),
+        Image(13, 5, Folded(testing_support::NoiseImage(13, 5, 2), 3), 3),
+        Image(9, 9, Folded(testing_support::NoiseImage(9, 9, 5), 15), 15),
         Image(1, 1, {77}, 255),
     };
     for (const InputImage& image : cases) {

@@ -156,7 +156,7 @@ TEST(Plan, ExpandInputs_FolderImagesSortedFilesAsGiven) {
     testing_support::WriteFile(dir / "output/a.pgm", "P5\n1 1\n255\n\x01");
     testing_support::WriteFile(dir / "output/noext", "P2\n1 1\n255\n1\n");
     testing_support::WriteFile(dir / "output/read.me", "words");
-    const std::vector<std::string> got = sweep::ExpandInputs({dir / "output", dir / "output/read.me", dir / "none"});
+    const std::vector<std::string> got = sweep::ExpandInputs({dir / "output", dir / "output/read.me", dir / "none", dir / "output/a.pgm"});
     EXPECT_EQ((std::vector<std::string>{dir / "output/a.pgm", dir / "output/b.png", dir / "output/noext",
                                         dir / "output/read.me", dir / "none"}),
               got);
