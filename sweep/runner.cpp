@@ -269,7 +269,9 @@ private:
         const Clock::time_point start = Clock::now();
         Record row;
         try {
-            row = RunRow(plan_, task, picture, call_(request, view, outputs), SecondsSince(start));
+            // The call first: the order in which arguments are evaluated is the compiler's.
+            const mojette::CoderResult result = call_(request, view, outputs);
+            row = RunRow(plan_, task, picture, result, SecondsSince(start));
         } catch (const FatalError& e) {
             row = StoppedRow(plan_, task, picture, "refused: " + Trimmed(e.what()), SecondsSince(start));
         } catch (const std::bad_alloc&) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "input/image_input.hpp"
 #include "sweep/folder.hpp"
@@ -230,6 +232,20 @@ TEST_F(RunnerTest, Progress_NotATerminal_OneLineEveryTenthOfTheRuns) {
     EXPECT_EQ(0u, lines[0].find("mojette-sweep: 3 of 24 runs done, ")) << lines[0];
     EXPECT_EQ(0u, lines[9].find("mojette-sweep: 24 of 24 runs done, ")) << lines[9];
     EXPECT_NE(std::string::npos, lines[9].find(" runs/s, 0:00 left\n")) << lines[9];
+}
+
+TEST_F(RunnerTest, Seconds_CoverTheCoderCall) {
+    // A call that lasts at least 20 ms, whatever the machine: the column may not miss it.
+    const sweep::CoderCall slow = [](const mojette::CoderRequest& r, const mojette::ImageView& image,
+                                     const Outputs& outputs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return FakeCoder{}(r, image, outputs);
+    };
+    ASSERT_EQ(0, Sweep({"--coders", "stdcode", "--modes", "intra", "--n", "2", "--out", dir / "out", dir / "images/a.pgm"},
+                       slow));
+    const std::vector<Record> rows = Rows("out");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_GE(std::stod(rows[0][sweep::kSeconds]), 0.020);
 }
 
 }  // namespace
