@@ -11,8 +11,6 @@
 #include "lib/image/pnm_header.hpp"
 #include "lib/image/pnm_samples.hpp"
 
-namespace mojette {
-
 namespace {
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -159,5 +157,3 @@ bool LooksLikeImage(const std::string& path) {
     if (got == sizeof start && std::memcmp(start, kPngSignature, sizeof start) == 0) return true;
     return got >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7';
 }
-
-}  // namespace mojette

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-namespace mojette {
-
 struct InputImage {
     std::vector<int> pixels;  // row after row
     int width = 0, height = 0, maxval = 0;
@@ -26,5 +24,3 @@ bool LooksLikeImage(const std::string& path);
 // BT.601 luma of an 8- or 16-bit colour sample, rounded half up, exactly in
 // integers: (299 R + 587 G + 114 B + 500) / 1000.
 inline int Luma601(int r, int g, int b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
-
-}  // namespace mojette

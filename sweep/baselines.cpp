@@ -15,7 +15,7 @@
 
 namespace sweep {
 
-using mojette::InputImage;
+
 
 double PixelEntropy(const InputImage& image) {
     return MeasureEntropy(image.pixels.data(), static_cast<long>(image.pixels.size())).entropy;

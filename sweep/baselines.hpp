@@ -14,18 +14,18 @@
 namespace sweep {
 
 // Entropy in bits per pixel.
-double PixelEntropy(const mojette::InputImage& image);
+double PixelEntropy(const InputImage& image);
 // The residual x - MED(W, N, NW) of every pixel, LOCO-I's predictor. Outside
 // the image: above the first row reads 0, left of the first column reads the
 // pixel above (N), and its upper-left reads N too, as JPEG-LS does at its edges.
-std::vector<int> MedResiduals(const mojette::InputImage& image);
-double MedResidualEntropy(const mojette::InputImage& image);
+std::vector<int> MedResiduals(const InputImage& image);
+double MedResidualEntropy(const InputImage& image);
 
 // The coded stream of each standard coder; each throws FatalError with a
 // message when the coder refuses the image or its decoding differs.
-std::vector<unsigned char> CodeJpegLs(const mojette::InputImage& image);
-std::vector<unsigned char> CodePng(const mojette::InputImage& image);
-std::vector<unsigned char> CodeJpegXl(const mojette::InputImage& image);
+std::vector<unsigned char> CodeJpegLs(const InputImage& image);
+std::vector<unsigned char> CodePng(const InputImage& image);
+std::vector<unsigned char> CodeJpegXl(const InputImage& image);
 
 // The decodings the checks use, back to pixels (exposed for the tests).
 std::vector<int> DecodeJpegLs(const std::vector<unsigned char>& stream);
@@ -35,7 +35,7 @@ std::vector<int> DecodeJpegXl(const std::vector<unsigned char>& stream, int maxv
 // The five rows of one image, in the order above (method names entropy,
 // med-entropy, jpeg-ls, png, jpeg-xl). The entropies' bytes are the bits
 // they give, divided by 8 and rounded up.
-std::vector<Record> BaselineRows(const std::string& path, const mojette::InputImage& image);
+std::vector<Record> BaselineRows(const std::string& path, const InputImage& image);
 inline constexpr const char* kBaselineMethods[] = {"entropy", "med-entropy", "jpeg-ls", "png", "jpeg-xl"};
 inline constexpr const char* kStandardCoders[] = {"jpeg-ls", "png", "jpeg-xl"};
 

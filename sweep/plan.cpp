@@ -106,7 +106,7 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths) {
             const std::string file = prefix + name;
             struct stat fileStatus {};
             if (stat(file.c_str(), &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode)) continue;
-            if (HasImageExtension(name) || mojette::LooksLikeImage(file)) images.push_back(file);
+            if (HasImageExtension(name) || LooksLikeImage(file)) images.push_back(file);
         }
     }
     // An image named twice is swept once.

@@ -93,7 +93,7 @@ void WriteGreyPng(const std::string& path, const std::vector<unsigned char>& lev
     if (message[0] || !closed) Fatal("ERROR: %s could not be written: %s.\n", path.c_str(), message);
 }
 
-void WriteInputPreview(const mojette::InputImage& image, const std::string& path) {
+void WriteInputPreview(const InputImage& image, const std::string& path) {
     std::vector<unsigned char> levels(image.pixels.size());
     const long maxval = std::max(1, image.maxval);
     for (std::size_t i = 0; i < levels.size(); ++i)
@@ -101,7 +101,7 @@ void WriteInputPreview(const mojette::InputImage& image, const std::string& path
     WriteGreyPng(path, levels, image.width, image.height);
 }
 
-void WriteRunPreview(const mojette::InputImage&, const std::string& folder, const std::string& path) {
+void WriteRunPreview(const InputImage&, const std::string& folder, const std::string& path) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* e = readdir(dir)) {

@@ -20,7 +20,7 @@ std::string Number(double value) {
 
 namespace {
 
-Record RunStart(const Plan& plan, const Task& task, const mojette::InputImage& image) {
+Record RunStart(const Plan& plan, const Task& task, const InputImage& image) {
     Record row(kResultColumns);
     row[kImage] = plan.images[task.image];
     row[kWidth] = std::to_string(image.width);
@@ -36,7 +36,7 @@ Record RunStart(const Plan& plan, const Task& task, const mojette::InputImage& i
 
 }  // namespace
 
-Record RunRow(const Plan& plan, const Task& task, const mojette::InputImage& image,
+Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
               const mojette::CoderResult& result, double seconds) {
     Record row = RunStart(plan, task, image);
     row[kPixels] = std::to_string(result.pixels);
@@ -54,7 +54,7 @@ Record RunRow(const Plan& plan, const Task& task, const mojette::InputImage& ima
     return row;
 }
 
-Record StoppedRow(const Plan& plan, const Task& task, const mojette::InputImage& image, const std::string& status,
+Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, const std::string& status,
                   double seconds) {
     Record row = RunStart(plan, task, image);
     row[kSeconds] = Number(seconds);

@@ -23,9 +23,9 @@ std::string Number(double value);
 
 // A finished run, and one the coder refused or that failed ("refused: ..." or
 // "failed: ..." in `status`, the figures left empty).
-Record RunRow(const Plan& plan, const Task& task, const mojette::InputImage& image,
+Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
               const mojette::CoderResult& result, double seconds);
-Record StoppedRow(const Plan& plan, const Task& task, const mojette::InputImage& image, const std::string& status,
+Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, const std::string& status,
                   double seconds);
 // The one row of an image that could not be read: its path and the error.
 Record ImageErrorRow(const std::string& path, const std::string& message);

@@ -64,7 +64,7 @@ private:
 struct ImageSlot {
     std::mutex mutex;
     bool tried = false;
-    std::shared_ptr<const mojette::InputImage> image;
+    std::shared_ptr<const InputImage> image;
     std::string error;
     std::atomic<long> left{0};
 };
@@ -215,13 +215,13 @@ private:
 
     // The image, read by the first piece of work that needs it; nullptr when
     // it cannot be read (its one row written by the slice that owns it).
-    std::shared_ptr<const mojette::InputImage> image(int i) {
+    std::shared_ptr<const InputImage> image(int i) {
         ImageSlot& slot = slots_[i];
         std::lock_guard<std::mutex> lock(slot.mutex);
         if (slot.tried) return slot.image;
         slot.tried = true;
         try {
-            slot.image = std::make_shared<const mojette::InputImage>(mojette::ReadInputImage(plan_.images[i]));
+            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.images[i]));
         } catch (const FatalError& e) {
             slot.error = Trimmed(e.what());
         } catch (const std::bad_alloc&) {
@@ -239,7 +239,7 @@ private:
     }
 
     void doWork(const Work& w) {
-        const std::shared_ptr<const mojette::InputImage> picture = image(w.image);
+        const std::shared_ptr<const InputImage> picture = image(w.image);
         if (w.task < 0) {
             if (picture) {
                 for (const Record& row : BaselineRows(plan_.images[w.image], *picture)) baselines_->add(row);
@@ -255,7 +255,7 @@ private:
         progress_->tick();
     }
 
-    Record runOne(const Task& task, const mojette::InputImage& picture) const {
+    Record runOne(const Task& task, const InputImage& picture) const {
         const std::string name = RunName(plan_, task);
         std::string folder;
         if (o_.files)
@@ -295,7 +295,7 @@ private:
         for (int i = 0; i < static_cast<int>(plan_.images.size()); ++i) {
             if (!owner_[i]) continue;
             try {
-                WriteInputPreview(mojette::ReadInputImage(plan_.images[i]),
+                WriteInputPreview(ReadInputImage(plan_.images[i]),
                                   o_.out + "previews/" + ImageName(plan_, i) + ".png");
             } catch (const FatalError&) {
                 // The image's row says why.

@@ -11,8 +11,6 @@
 
 namespace {
 
-using mojette::InputImage;
-using mojette::ReadInputImage;
 using testing_support::WorkDir;
 
 // Writes a PNG of `width` x `height` pixels of `channels` samples each
@@ -85,9 +83,9 @@ TEST(ReadInputImage, Png_EveryGreyDepthAndColourForm_LevelsMaxvalAndKind) {
         EXPECT_EQ(c.kind, image.kind) << c.name;
     }
     // Exact in integers: 28.5 goes up, 1.495 down, 0.57 up.
-    EXPECT_EQ(29, mojette::Luma601(0, 0, 250));
-    EXPECT_EQ(1, mojette::Luma601(5, 0, 0));
-    EXPECT_EQ(1, mojette::Luma601(0, 0, 5));
+    EXPECT_EQ(29, Luma601(0, 0, 250));
+    EXPECT_EQ(1, Luma601(5, 0, 0));
+    EXPECT_EQ(1, Luma601(0, 0, 5));
 }
 
 TEST(ReadInputImage, Pnm_TheSuitesReader_GreyAsItIsColourKeepsBlue) {

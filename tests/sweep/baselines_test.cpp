@@ -11,8 +11,6 @@
 
 namespace {
 
-using mojette::InputImage;
-
 InputImage Image(int width, int height, std::vector<int> pixels, int maxval) {
     InputImage image;
     image.width = width;

@@ -203,9 +203,9 @@ TEST_F(RunnerTest, Previews_InputAndResidualSheet_ClippedAndTemporaryFilesGone) 
     ASSERT_EQ(0, Sweep({"--coders", "gapcode", "--modes", "inter", "--n", "2", "--previews", "--out", dir / "out",
                         dir / "images/a.pgm"},
                        writer));
-    const mojette::InputImage input = mojette::ReadInputImage(dir / "out/previews/001-a.png");
+    const InputImage input = ReadInputImage(dir / "out/previews/001-a.png");
     EXPECT_EQ(testing_support::SmoothImage(12, 10), input.pixels);
-    const mojette::InputImage sheet = mojette::ReadInputImage(dir / "out/previews/001-a-gapcode-inter-N2.png");
+    const InputImage sheet = ReadInputImage(dir / "out/previews/001-a-gapcode-inter-N2.png");
     // Side by side with a 4-column mid-grey gap, the shorter tile padded with mid-grey.
     ASSERT_EQ(2 + 4 + 3, sheet.width);
     ASSERT_EQ(2, sheet.height);
