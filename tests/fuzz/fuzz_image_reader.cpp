@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr long kLargestCount = 1L << 16;
+constexpr long kLargestCount = 1L << 12;
 
 template <typename Read>
 void Refusable(Read&& read) {
