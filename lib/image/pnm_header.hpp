@@ -52,6 +52,3 @@ inline void SkipSpaceAndComments(ByteReader& in) {
         }
     }
 }
-
-// Prints "TYPE: ..\nINFO: ...", then "SIZE:...WxH\nGEYMAX:...M\n".
-void PrintPnmHeader(const PnmHeader& header);

@@ -1,11 +1,29 @@
 #include "lib/image/pnm_samples.hpp"
 
-#include <cstdio>
+#include <sys/stat.h>
 
-void AnnounceInputFile(const char* path, const InputFile& file) {
-    std::printf("FILE %s ", path);
-    if (!file) Fatal("could not be opened.\n");
-    std::printf("opened OK.\n");
+#include <cerrno>
+#include <cstring>
+
+InputFile::InputFile(const char* path) : file_(std::fopen(path, "rb")) {
+    if (!file_) {
+        error_ = errno;
+        return;
+    }
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        error_ = EISDIR;
+    }
+}
+
+const char* InputFile::reason() const { return std::strerror(error_); }
+
+void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter) {
+    reporter.openingFile(path);
+    if (!file) Fatal("could not be opened.\nERROR: %s: %s\n", path, file.reason());
+    reporter.fileOpened();
 }
 
 void FailTooFewSamples(const char* path, long samples_read, long samples_needed) {

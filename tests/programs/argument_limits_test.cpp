@@ -59,8 +59,15 @@ TEST_P(ArgumentLimits, RefusedWithOneErrorLine) {
     WritePgm(dir / "in.pgm", 4, 4, FlatImage(4, 4, 7));
     const RunResult run = RunProgram(program, limits.args, dir.path());
     EXPECT_EQ(run.status, 1) << run.output;
+    // One "ERROR: ..." line; an argument that is no int is followed by the usage line.
+    const std::size_t end = run.output.find('\n');
+    ASSERT_NE(end, std::string::npos) << run.output;
     EXPECT_EQ(run.output.rfind("ERROR: ", 0), 0u) << run.output;
-    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
+    const std::string rest = run.output.substr(end + 1);
+    if (!rest.empty()) {
+        EXPECT_EQ(rest.rfind(std::string("usage: ") + program + " ", 0), 0u) << run.output;
+        EXPECT_EQ(rest.find('\n'), rest.size() - 1) << run.output;
+    }
     EXPECT_TRUE(round_runs::OutputFiles(dir).empty());
 }
 
