@@ -26,6 +26,7 @@
 #include "context/context_decoder.hpp"
 #include "lib/fatal.hpp"
 #include "lib/mojette/projection.hpp"
+#include "report/reporter.hpp"
 #include "single/directions.hpp"
 #include "single/raster.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
@@ -188,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long length = static_cast<long>(exact.size());
     std::vector<int> decoded(c.pr.cells.size(), 7777);
     try {
-        const long left = inter_CONTEXT_reconstruction(decoded.data(), exact.data(), length, c.pr.params.data(),
-                                                       c.pr.N, c.pr.rows, c.pr.maxBins, c.flag);
+        const long left = inter_CONTEXT_reconstruction(decoded.data(), exact.data(), length, c.pr.params.data(), c.pr.N,
+                                                       c.pr.rows, c.pr.maxBins, c.flag, Reporter::Silent());
         if (left < 0 || left > length) std::abort();
         if (edits == 0) {
             CheckRebuilt(c, decoded);

@@ -8,6 +8,7 @@
 
 #include "lib/fatal.hpp"
 #include "lib/mojette/projdata_file.hpp"
+#include "report/reporter.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const long capacity : {0L, 7L, 1024L}) {
         std::vector<int> destination(static_cast<std::size_t>(capacity));
         try {
-            const int count = ReadPROJdataPGM(path, destination.data(), capacity);
+            const int count = ReadPROJdataPGM(path, destination.data(), capacity, Reporter::Silent());
             if (count < 0) std::abort();
         } catch (const FatalError& e) {
             fuzzing::CheckRefusal(e);
