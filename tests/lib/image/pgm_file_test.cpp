@@ -216,7 +216,10 @@ TEST(ReadPGM, UnopenableFileLeavesFileLinePrintedAndGivesTheReason) {
     WorkDir dir;
     const std::pair<std::string, const char*> cases[] = {{dir / "none.pgm", "No such file or directory"},
                                                          {dir / "output", "Is a directory"}};
-    for (const auto& [path, reason] : cases) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda.
+    for (const auto& c : cases) {
+        const std::string& path = c.first;
+        const char* reason = c.second;
         int pixel = 0;
         const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
         EXPECT_EQ(r.printed, "FILE " + path + " ");
