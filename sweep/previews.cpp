@@ -20,19 +20,6 @@ struct Tile {
     std::vector<unsigned char> levels;
 };
 
-void SkipSpaceAndComments(ByteReader& in) {
-    for (;;) {
-        const int c = in.Peek();
-        if (IsSpace(c)) {
-            in.Get();
-        } else if (c == '#') {
-            while (in.Peek() != '\n' && in.Peek() != ByteReader::kEnd) in.Get();
-        } else {
-            return;
-        }
-    }
-}
-
 // The values of an ASCII PGM file as the suite's writers write it, whatever
 // their range (the comment line holds the file's path, of any length); false
 // when the file is not one.

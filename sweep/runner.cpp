@@ -91,10 +91,18 @@ std::string ImageName(const Plan& plan, int image) {
 
 // The folder name of one run's files and preview: 001-camera-gapcode-inter-N8.
 std::string RunName(const Plan& plan, const Task& task) {
-    const std::string form = mojette::TakesRounds(task.coder) ? "r" + std::to_string(task.modeOrRounds)
-                                                               : (task.modeOrRounds == 0 ? "intra" : "inter");
-    return ImageName(plan, task.image) + "-" + mojette::CoderName(task.coder) + "-" + form + "-N" +
-           std::to_string(task.N);
+    std::string name = ImageName(plan, task.image);
+    name += '-';
+    name += mojette::CoderName(task.coder);
+    if (mojette::TakesRounds(task.coder)) {
+        name += "-r";
+        name += std::to_string(task.modeOrRounds);
+    } else {
+        name += task.modeOrRounds == 0 ? "-intra" : "-inter";
+    }
+    name += "-N";
+    name += std::to_string(task.N);
+    return name;
 }
 
 // Only a preview run's own temporary folder comes here: plain files in one folder.
