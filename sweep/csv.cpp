@@ -91,7 +91,7 @@ CsvTable ReadCsv(const std::string& path) {
 }
 
 void WriteCsv(const std::string& path, const CsvTable& table) {
-    const std::string temporary = path + ".part";
+    const std::string temporary = path + ".tmp";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) Fatal("ERROR: %s could not be written: %s.\n", temporary.c_str(), std::strerror(errno));
     std::string text = CsvLine(table.header);

@@ -278,7 +278,7 @@ bool ReadText(const std::string& path, std::string* text) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".part";
+    const std::string temporary = path + ".tmp";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) Fatal("ERROR: %s could not be written: %s.\n", temporary.c_str(), std::strerror(errno));
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
