@@ -156,7 +156,12 @@ public:
             while (!stopRequested) {
                 const long k = next++;
                 if (k >= static_cast<long>(work_.size())) return;
-                doWork(work_[k]);
+                try {
+                    doWork(work_[k]);
+                } catch (const std::exception& e) {
+                    // Past the coder's own refusals: a folder that cannot be made, memory.
+                    failed(work_[k], Trimmed(e.what()));
+                }
                 release(work_[k].image);
             }
         };
@@ -192,7 +197,9 @@ private:
             Fatal("ERROR: %sresults.csv is not a table of this runner.\n", o_.out.c_str());
         if (!b.header.empty() && b.header != BaselineHeader())
             Fatal("ERROR: %sbaselines.csv is not a table of this runner.\n", o_.out.c_str());
-        keptResults_.rows = std::move(r.rows);
+        // A run that failed (memory, a folder) is tried again; a refusal stays.
+        for (Record& row : r.rows)
+            if (row[kStatus].rfind("failed: ", 0) != 0) keptResults_.rows.push_back(std::move(row));
         keptBaselines_.rows = std::move(b.rows);
         for (const Record& row : keptResults_.rows) done_.insert(RowKey(row));
         for (const Record& row : keptBaselines_.rows) baselined_.insert(row[kBImage]);
@@ -260,6 +267,26 @@ private:
             return;
         }
         if (picture) results_->add(runOne(tasks_[w.task], *picture));
+        progress_->tick();
+    }
+
+    void failed(const Work& w, const std::string& message) {
+        if (w.task < 0) {
+            Record row(kBaselineColumns);
+            row[kBImage] = plan_.images[w.image];
+            row[kBStatus] = "error: " + message;
+            baselines_->add(row);
+            return;
+        }
+        Record row(kResultColumns);
+        const Task& task = tasks_[w.task];
+        row[kImage] = plan_.images[task.image];
+        row[kCoder] = mojette::CoderName(task.coder);
+        row[kMode] = ModeField(task);
+        row[kRounds] = RoundsField(task);
+        row[kN] = std::to_string(task.N);
+        row[kStatus] = "failed: " + message;
+        results_->add(row);
         progress_->tick();
     }
 

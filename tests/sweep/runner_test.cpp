@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "input/image_input.hpp"
@@ -246,6 +247,36 @@ TEST_F(RunnerTest, Seconds_CoverTheCoderCall) {
     const std::vector<Record> rows = Rows("out");
     ASSERT_EQ(1u, rows.size());
     EXPECT_GE(std::stod(rows[0][sweep::kSeconds]), 0.020);
+}
+
+TEST_F(RunnerTest, FailedRuns_RowsOfTheirOwnAndTriedAgainOnResume) {
+    // A coder that throws past its refusals, and a run whose files' folder is taken by a file.
+    const sweep::CoderCall throwing = [](const mojette::CoderRequest& r, const mojette::ImageView& image,
+                                         const Outputs& outputs) {
+        if (r.N == 4) throw std::runtime_error("the disk is on fire");
+        return FakeCoder{}(r, image, outputs);
+    };
+    sweep::MakeFolders(dir / "out/files");
+    testing_support::WriteFile(dir / "out/files/001-a-gapcode-inter-N2", "in the way");
+    const std::vector<std::string> args = {"--coders", "gapcode", "--modes", "inter", "--n", "2-4", "--files",
+                                           "--out", dir / "out", dir / "images/a.pgm"};
+    ASSERT_EQ(0, Sweep(args, throwing));
+    std::vector<std::string> statuses;
+    for (const Record& r : Rows("out")) statuses.push_back(r[sweep::kN] + " " + r[sweep::kStatus]);
+    EXPECT_EQ((std::vector<std::string>{
+                  "2 failed: ERROR: " + (dir / "out/files/001-a-gapcode-inter-N2") + " is not a folder.",
+                  "3 refused: ERROR: the fake coder, INTER with N = 3, is refused.", "4 failed: the disk is on fire"}),
+              statuses);
+    std::remove((dir / "out/files/001-a-gapcode-inter-N2").c_str());
+    std::atomic<int> calls{0};
+    std::vector<std::string> resumed = args;
+    resumed.push_back("--resume");
+    ASSERT_EQ(0, Sweep(resumed, FakeCoder{&calls, 0}));
+    EXPECT_EQ(2, calls.load());
+    statuses.clear();
+    for (const Record& r : Rows("out")) statuses.push_back(r[sweep::kN] + " " + r[sweep::kStatus]);
+    EXPECT_EQ((std::vector<std::string>{"2 ok", "3 refused: ERROR: the fake coder, INTER with N = 3, is refused.", "4 ok"}),
+              statuses);
 }
 
 }  // namespace
