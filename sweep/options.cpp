@@ -127,6 +127,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return line;
         } else if (arg == "--out") {
             o.out = next();
+            if (o.out.empty()) Usage("--out takes a folder, not", o.out);
             outGiven = true;
         } else if (line.command == Command::merge) {
             if (arg.rfind("--", 0) == 0) Usage("merge takes only folders and --out, not", arg);

@@ -117,6 +117,7 @@ TEST(CommandLine, BadArguments_RefusedWithTheReason) {
         {{"--fast", "a"}, "ERROR: unknown option '--fast'."},
         {{"a", "--n"}, "ERROR: a value is needed after '--n'."},
         {{"--files=yes", "a"}, "ERROR: no value is taken by '--files'."},
+        {{"--out=", "a"}, "ERROR: --out takes a folder, not ''."},
         {{"merge", "s1"}, "ERROR: merge needs --out DIR."},
         {{"merge", "s1", "--n", "2", "--out", "m"}, "ERROR: merge takes only folders and --out, not '--n'."},
     };
