@@ -130,7 +130,6 @@ public:
         meta_.command.push_back("mojette-sweep");
         meta_.command.insert(meta_.command.end(), line.arguments.begin(), line.arguments.end());
         meta_.start = UtcNow();
-        meta_.cores = o_.jobs;
         meta_.shard = o_.shard;
         meta_.shards = o_.shards;
         meta_.plan = plan_;
@@ -166,6 +165,7 @@ public:
             }
         };
         const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        meta_.cores = threads;
         std::vector<std::thread> pool;
         for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
         worker();
