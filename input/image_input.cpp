@@ -62,14 +62,16 @@ struct PngFailure {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// Reads the PNG file into `image`; false (with the message in `failure`)
-// when libpng refuses it. Kept free of C++ objects with destructors between
-// setjmp and the calls that may jump back to it.
+// The decoded rows, owned by the caller of DecodePng.
 struct PngBuffer {
     std::vector<unsigned char> bytes;
     std::vector<png_bytep> rows;
 };
 
+// Reads the PNG file into `image`; false (with the message in `failure`)
+// when libpng refuses it. Kept free of C++ objects with destructors between
+// setjmp and the calls that may jump back to it: what must be freed lives in
+// the caller's `image` and `buffer`.
 bool DecodePng(std::FILE* file, InputImage& image, PngBuffer& buffer, PngFailure& failure) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
     if (!png) {
