@@ -2,7 +2,6 @@
 // ctxcode's INTRA coder): every slot is overwritten with its codes, while a
 // row window keeps the uncoded bins of the last three raster rows.
 #include <cmath>
-#include <cstdio>
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
@@ -119,15 +118,17 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
 }  // namespace
 
 namespace ctxcode {
-void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const InPlaceCounts counts = CodeInPlace<CodeForm>(projections, params, N, rows, maxBins);
-    std::printf("there are %d outliers > 255\n", counts.outliers);
+void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out, ContextCounts* counts) {
+    const InPlaceCounts coded = CodeInPlace<CodeForm>(projections, params, N, rows, maxBins);
+    out.reporter.outliers(coded.outliers);
+    if (counts) counts->outliers += coded.outliers;
 }
 }  // namespace ctxcode
 
 namespace ctxrounds2 {
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              std::vector<int>& extraData) {
+                              std::vector<int>& extraData, const Outputs& outputs, ContextCounts* totals) {
     const InPlaceCounts counts = CodeInPlace<Rounds2Form>(projections, params, N, rows, maxBins);
     // The extra data may outgrow the spare slot (noise images reduce most
     // codes), so it goes to a buffer of its own that grows as needed.
@@ -137,13 +138,14 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
     for (int k = 0; k < counts.extra; ++k) out.put(kEscapeValue);
     const long entryInts = PutListEntries(out, counts.list);
     extraData.resize(static_cast<std::size_t>(out.position()));
-    std::printf("extra = %4d, last = %4ld (%4ld bytes)\n", counts.extra, static_cast<long>(counts.list.size()),
-                entryInts);
+    outputs.reporter.extraAndLast(counts.extra, static_cast<long>(counts.list.size()), entryInts);
+    if (totals) totals->extra += counts.extra;
     return out.position();
 }
 }  // namespace ctxrounds2
 
-void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out, ContextCounts* totals) {
     const SlotBuffer buffer(projections, N, maxBins);
     RowWindow window(single::LargestRowLength(params, N));
     std::vector<NarrowContext> table(kCalicContexts, NarrowContext{});
@@ -151,5 +153,6 @@ void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
     for (int i = 0; i < N; ++i)
         CodeProjectionByItself<CodeForm>(buffer, window, single::RasterOf(buffer, params, i, rows, params[i].p), N,
                                          128.0 * N, table.data(), false, counts);
-    std::printf("there are %d outliers > 255\n", counts.outliers);
+    out.reporter.outliers(counts.outliers);
+    if (totals) totals->outliers += counts.outliers;
 }

@@ -42,6 +42,13 @@ void Reporter::filesLost(int count, const char* folder) const {
     line("ERROR: %d output file%s could not be written under %s\n", count, count == 1 ? "" : "s", folder);
 }
 
+void Reporter::missingTheta(double theta) const { line("missing theta = %0.4f\n", theta); }
+void Reporter::zoomTime(double seconds, bool endsLine) const {
+    line(endsLine ? "time: %0.3f\n" : "time: %0.3f\t", seconds);
+}
+void Reporter::largestBinCount(int n) const { line("nm = %d\n", n); }
+void Reporter::pictureNotOpened(const char* path) const { line("ERROR: %s could not be opened.\n", path); }
+
 void Reporter::entropy(const EntropyBlock& b) const {
     line("\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
          " Sum of probabilities: %f \n Entropy (in b.p.p.): %f \n 2 ^ ent: %f \n",

@@ -31,6 +31,12 @@ public:
     void fileNotWritten(const char* path, const char* reason) const;
     void filesLost(int count, const char* folder) const;
 
+    // The geometry toolkit.
+    void missingTheta(double theta) const;
+    void zoomTime(double seconds, bool endsLine) const;
+    void largestBinCount(int n) const;                 // "nm = %d"
+    void pictureNotOpened(const char* path) const;     // "ERROR: <path> could not be opened."
+
     // Figures.
     void entropy(const EntropyBlock& block) const;
     void predictorTime(double cpuSeconds, long wallSeconds) const;

@@ -110,7 +110,7 @@ void ReadPGMOfSize(const char* path, int* image, int width, int height, const Re
             "ERROR: %s is %d x %d pixels; P = %d and Q = %d take an image exactly %d pixels wide and at "
             "least %d high.\n",
             path, header.width, header.height, width, height, width, height);
-    ReadGrey(in, header, path, image, static_cast<long>(width) * height);
+    if (image) ReadGrey(in, header, path, image, static_cast<long>(width) * height);
 }
 
 void ReadPPM(const char* path, int* red, int* green, int* blue, long count, const Reporter& reporter) {
