@@ -53,6 +53,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     header.streamInts = static_cast<std::uint64_t>(ints);
     header.codedBytes = coded.size();
     header.samplesCrc = SamplesCrc(pixels, count);
+    header.codedCrc = Crc32(coded.data(), coded.size());
 
     std::vector<std::uint8_t> file(kHeaderBytes + coded.size());
     WriteHeader(header, file.data());

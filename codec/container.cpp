@@ -16,7 +16,7 @@ namespace {
 // Field offsets.
 constexpr std::size_t kVersionAt = 4, kProjectionsAt = 6, kRoundsAt = 7, kWidthAt = 8, kHeightAt = 12,
                       kMaxvalAt = 16, kOrientationAt = 18, kReservedAt = 19, kIntsAt = 20, kBytesAt = 28,
-                      kSamplesCrcAt = 36, kHeaderCrcAt = 40;
+                      kSamplesCrcAt = 36, kCodedCrcAt = 40, kHeaderCrcAt = 44;
 static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
 
 void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
@@ -44,6 +44,7 @@ void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     Put(out, kIntsAt, h.streamInts, 8);
     Put(out, kBytesAt, h.codedBytes, 8);
     Put(out, kSamplesCrcAt, h.samplesCrc, 4);
+    Put(out, kCodedCrcAt, h.codedCrc, 4);
     Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
 }
 
@@ -67,6 +68,7 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
     h.streamInts = Get(in, kIntsAt, 8);
     h.codedBytes = Get(in, kBytesAt, 8);
     h.samplesCrc = static_cast<std::uint32_t>(Get(in, kSamplesCrcAt, 4));
+    h.codedCrc = static_cast<std::uint32_t>(Get(in, kCodedCrcAt, 4));
 
     // A header of a valid checksum holds what an encoder wrote; these checks
     // keep a hand-made one from reaching the decoder.
@@ -104,6 +106,8 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
     if (pixels > h.streamInts)
         Fatal("ERROR: the file's %d by %d image needs more than its %llu stream ints.\n", h.width, h.height,
               static_cast<unsigned long long>(h.streamInts));
+    if (Crc32(in + kHeaderBytes, static_cast<std::size_t>(held)) != h.codedCrc)
+        Fatal("ERROR: the file's coded bytes are damaged (their CRC-32 does not match).\n");
     return h;
 }
 

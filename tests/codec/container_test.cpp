@@ -28,6 +28,7 @@ FileHeader Sample() {
     h.streamInts = 170000;
     h.codedBytes = 100;
     h.samplesCrc = 0xDEADBEEFu;
+    h.codedCrc = codec::Crc32(std::vector<std::uint8_t>(100, 0).data(), 100);
     return h;
 }
 
@@ -45,8 +46,8 @@ TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
     EXPECT_EQ(file[4] | file[5] << 8, 1);                      // version
     EXPECT_EQ(file[8] | file[9] << 8, 300);                    // width
     EXPECT_EQ(file[36] | file[37] << 8 | file[38] << 16, 0xADBEEF);  // samples' CRC
-    const std::uint32_t crc = file[40] | file[41] << 8 | file[42] << 16 | static_cast<std::uint32_t>(file[43]) << 24;
-    EXPECT_EQ(crc, codec::Crc32(file.data(), 40));
+    const std::uint32_t crc = file[44] | file[45] << 8 | file[46] << 16 | static_cast<std::uint32_t>(file[47]) << 24;
+    EXPECT_EQ(crc, codec::Crc32(file.data(), 44));
     const FileHeader back = codec::ReadHeader(file.data(), file.size());
     EXPECT_EQ(back.width, h.width);
     EXPECT_EQ(back.height, h.height);
@@ -57,6 +58,7 @@ TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
     EXPECT_EQ(back.streamInts, h.streamInts);
     EXPECT_EQ(back.codedBytes, h.codedBytes);
     EXPECT_EQ(back.samplesCrc, h.samplesCrc);
+    EXPECT_EQ(back.codedCrc, h.codedCrc);
 }
 
 TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
@@ -68,7 +70,7 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
     const Case cases[] = {
         {"width 1", [](FileHeader& h) { h.width = 1; }, "image size 1 by 500"},
         {"N = 1", [](FileHeader& h) { h.N = 1; }, "N = 1 is outside 2 to 299"},
-        {"N = the smaller side", [](FileHeader& h) { h.N = 300; }, "N = 44 is outside"},
+        {"N = the smaller side", [](FileHeader& h) { h.width = 9; }, "N = 9 is outside 2 to 8"},
         {"0 rounds", [](FileHeader& h) { h.rounds = 0; }, "0 rounds are outside 1 to 20"},
         {"21 rounds", [](FileHeader& h) { h.rounds = 21; }, "21 rounds are outside 1 to 20"},
         {"maximum value 0", [](FileHeader& h) { h.maxval = 0; }, "maximum value 0 is outside 1 to 255"},
@@ -80,6 +82,7 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
          [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(100)) + 1; },
          "more than its 100 coded bytes can hold"},
         {"fewer ints than pixels", [](FileHeader& h) { h.streamInts = 149999; }, "needs more than its 149999"},
+        {"coded bytes of another checksum", [](FileHeader& h) { h.codedCrc ^= 1; }, "coded bytes are damaged"},
     };
     for (const Case& c : cases) {
         FileHeader h = Sample();
@@ -95,8 +98,8 @@ TEST(FileHeader, RefusesAReservedByteOrOrientationOtherThanWritten) {
     for (const std::size_t at : {std::size_t{18}, std::size_t{19}}) {
         std::vector<std::uint8_t> file = FileOf(Sample());
         file[at] = 2;
-        const std::uint32_t crc = codec::Crc32(file.data(), 40);
-        for (int k = 0; k < 4; ++k) file[40 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
+        const std::uint32_t crc = codec::Crc32(file.data(), 44);
+        for (int k = 0; k < 4; ++k) file[44 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
         EXPECT_NE(testing_support::FatalMessage([&] { codec::ReadHeader(file.data(), file.size()); })
                       .find("orientation byte"),
                   std::string::npos)
