@@ -48,6 +48,11 @@ void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
 }
 
+void SealFile(std::uint8_t* file, std::size_t size) {
+    Put(file, kCodedCrcAt, Crc32(file + kHeaderBytes, size - kHeaderBytes), 4);
+    Put(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);
+}
+
 FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
     if (size < kHeaderBytes)
         Fatal("ERROR: the file holds %zu bytes, fewer than the %zu of a coded image's header.\n", size,

@@ -25,6 +25,12 @@ struct FileHeader {
 // Writes the 44 header bytes, its own checksum last.
 void WriteHeader(const FileHeader& header, std::uint8_t* out);
 
+// Rewrites the two checksums that a file's bytes determine, that of the
+// coded bytes and that of the header, for the `size` bytes of a file of at
+// least kHeaderBytes: what a test or a fuzzer uses to reach the checks
+// behind them with a header or coded bytes of its own.
+void SealFile(std::uint8_t* file, std::size_t size);
+
 // Reads and checks the header of a file of `size` bytes: magic, version,
 // checksum, each field's range, the sizes against the file's length (the
 // coded bytes fill the file exactly; the stream's ints are no more than
