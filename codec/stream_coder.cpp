@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kKinds = 5;  // inter, first round; inter, later; last, first round; last, later; list
 constexpr int kListKind = 4;
-constexpr int kValueKinds = 1;
-constexpr int ValueKind(int) { return 0; }
 constexpr int kEscapeClasses = 3;
 constexpr int kActivities = 14;
 constexpr int kOctaves = 10;  // u = 1 .. 999: b = 0 .. 9
@@ -24,20 +22,18 @@ constexpr int kLargestValueInt = kListBracket - 1;
 static_assert(kListBracket == 999 && kEscapeValue == 1000 && kProjectionEnd == 1001 &&
               kLargestStreamInt == kProjectionEnd);
 
-// Half octaves of the activity sum: 0, 1, 2, 3, 4-5, 6-7, 8-11, 12-15, ...
-int ActivityClass(std::uint32_t a) {
-    if (a < 2) return static_cast<int>(a);
-    const int width = std::bit_width(a);
-    const int half = static_cast<int>((a >> (width - 2)) & 1u);
-    return std::min(width, kActivities - 1); (void)half;
-}
+// Octaves of the activity sum: 0, 1, 2-3, 4-7, ... (half octaves cost more
+// in learning than they gained, even on 512 x 512 images).
+int ActivityClass(std::uint32_t a) { return std::min(static_cast<int>(std::bit_width(a)), kActivities - 1); }
 
 struct Models {
     BitModel reserved[kKinds][kEscapeClasses][kActivities];
     BitModel escape[kKinds][kEscapeClasses];
     BitModel bracket[kKinds][kEscapeClasses];
-    BitModel octave[kValueKinds][kEscapeClasses][kActivities][kOctaves - 1];
-    BitModel leading[kValueKinds][kActivities][kOctaves][4];  // the two leading lower bits, as a tree 1, 2, 3
+    // The values' models are shared by every kind: apart, they learnt too
+    // slowly to pay for themselves.
+    BitModel octave[kEscapeClasses][kActivities][kOctaves - 1];
+    BitModel leading[kActivities][kOctaves][4];  // the two leading lower bits, as a tree 1, 2, 3
     BitModel lower[kOctaves][kOctaves];                  // [b][bit position]
 };
 
@@ -165,13 +161,12 @@ int CodeInt(Side& side, Models& m, const Tracker& t, int x) {
     const unsigned given = static_cast<unsigned>(x) + 1u;  // meaningful on the encoder's side only
     const int givenOctave = std::bit_width(given) - 1;
     int b = 0;
-    const int vk = ValueKind(k);
-    while (b < kOctaves - 1 && side.bit(m.octave[vk][e][a][b], givenOctave > b)) ++b;
+    while (b < kOctaves - 1 && side.bit(m.octave[e][a][b], givenOctave > b)) ++b;
     unsigned u = 1;
     for (int position = b - 1; position >= 0; --position) {
         const int given_bit = static_cast<int>((given >> position) & 1u);
         const int lead = b - 1 - position;  // 0 for the bit just below the top
-        BitModel& model = lead < 2 ? m.leading[vk][a][b][lead == 0 ? 1 : 2 + (u & 1u)] : m.lower[b][position];
+        BitModel& model = lead < 2 ? m.leading[a][b][lead == 0 ? 1 : 2 + (u & 1u)] : m.lower[b][position];
         u = 2 * u + static_cast<unsigned>(side.bit(model, given_bit));
     }
     return static_cast<int>(u) - 1;

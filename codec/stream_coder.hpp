@@ -11,7 +11,7 @@
 //   escapes    how many kEscapeValues came just before it (0, 1, 2 or more);
 //   activity   the values (escapes added in) at W, WW, N, NW and NE of the
 //              bin in its projection's raster, 2W + 2N + NW + NE + WW,
-//              quantised to half octaves.
+//              quantised to octaves.
 //
 // One int: "is it a reserved value" (999, 1000, 1001); if so "is it 1000",
 // else "is it 999"; if not, u = int + 1 (1 to 999) by its octave b (unary,
