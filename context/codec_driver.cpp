@@ -16,7 +16,7 @@
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "single/arguments.hpp"
-#include "single/driver.hpp"
+#include "single/run_buffers.hpp"
 #include "single/raster.hpp"
 
 namespace ctxcodec {
@@ -33,7 +33,9 @@ struct Codec {
     RoundRun run;
     RoundPlan plan;
     long total = 0;
-    std::vector<int> input;  // round 0's image as read, to check the rebuilt one against
+    // Round 0's image as read, to check the rebuilt one against: grey levels
+    // 0 to 255, so a byte each.
+    std::vector<unsigned char> input;
 
     const Outputs& out() const { return *run.out; }
 };
@@ -71,10 +73,8 @@ void ReportFileSize(const Codec& c) { c.run.reporter().fileSize(c.total); }
 
 // Room for `count` more ints after the data in use.
 int* StreamRoom(Codec& c, long count) {
-    std::vector<int>& stream = c.run.encoded;
-    if (static_cast<long>(stream.size()) < c.total + count)
-        stream.resize(static_cast<std::size_t>(std::max(c.total + count, 2 * static_cast<long>(stream.size()))), 0);
-    return stream.data() + c.total;
+    GrowToHold(c.run.encoded, c.total + count);
+    return c.run.encoded.data() + c.total;
 }
 
 std::string RoundFile(const char* pattern, int r) {
@@ -90,9 +90,9 @@ void Plan(Codec& c) {
     single::CheckBufferSizes(run.P, run.Q, run.N, c.plan.largestStride);
 }
 
-void AllocateProjections(Codec& c) {
-    c.run.projections = single::AllocateCells((c.run.N + 1L) * c.plan.largestStride,
-                                              "ERROR: Projection memory could not be allocated.\n");
+// The image and the coder's slots; the decoder alone needs the projections only.
+void Allocate(Codec& c, long imageCells, long encodedCells) {
+    single::AllocateRunBuffers(c.run, imageCells, (c.run.N + 1L) * c.plan.largestStride, encodedCells);
 }
 
 void Start(Codec& c, const mojette::ImageSource& source) {
@@ -101,11 +101,8 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     Plan(c);
     c.out().files.requireFolder();
     source.checkSize(run.givenP, run.givenQ, run.reporter());
-    run.image = single::AllocateCells(run.inputPixels, "ERROR: Image memory could not be allocated.\n");
-    AllocateProjections(c);
     SetGeometry(c, 0);
-    run.encoded = single::AllocateCells((run.N + 1L) * run.maxBins,
-                                        "ERROR: Projection Encoded memory could not be allocated.\n");
+    Allocate(c, run.inputPixels, (run.N + 1L) * run.maxBins);
 
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     // The coder's error mapping is one to one for bins of 8-bit pixels only.
@@ -114,7 +111,7 @@ void Start(Codec& c, const mojette::ImageSource& source) {
             Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
                   source.path()[0] ? source.path() : "the image", run.image[k]);
     if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
-    c.input = run.image;
+    c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
     c.out().pgm("image.pgm", run.image.data(), run.P, run.Q);
     run.imageBits = static_cast<double>(run.inputPixels) * run.entropy()(run.image.data(), run.inputPixels);
     run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * run.inputPixels));
@@ -307,8 +304,10 @@ mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojett
 }
 
 void RunCodec(int argc, char** argv, RoundTrip* trip) {
+    const Outputs out = Outputs::Console();
     Codec c;
     rounds::ReadRunArguments(c.run, argc, argv);
+    c.run.out = &out;
     RoundTripOf(c, mojette::ImageSource::File(c.run.path), trip);
 }
 
@@ -328,7 +327,7 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
     c.run.out = &Silent();
     CheckArguments(c.run);
     Plan(c);
-    AllocateProjections(c);
+    Allocate(c, 0, 0);
     const int last = rounds - 1;
     c.run.P = c.plan.sizes[last].P;
     c.run.Q = c.plan.sizes[last].Q;

@@ -36,8 +36,8 @@ void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, in
                            Read&& read) {
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
-    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::causal>(buffer, i, r.n);
-    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
+    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
         const int cells = r.cellsInRow(e);
         for (int f = 0; f < cells; ++f) {
@@ -56,7 +56,7 @@ void DecodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
     context::LastProjectionModel<CodecForm> model(r.n);
-    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
         model.startRow();
         const int cells = r.cellsInRow(e);

@@ -58,13 +58,12 @@ void CodeProjectionByItself(const SlotBuffer& buffer, RowWindow& window, const R
             prediction = prediction < 0.0 ? 0.0 : (prediction > s ? static_cast<double>(s) : prediction);
             const int predicted = static_cast<int>(prediction);
             int code = MapResidual<Form>(cell - predicted, predicted, s);
-            if constexpr (Form::reducesLargeCodes) {
+            if constexpr (Form::bounded) {
                 if (listsLargeCodes && code > kLargestPlainValue) {
                     code -= kEscapeStep;
                     counts.list.push_back(ListEntry{f, e});
                 }
-            }
-            if constexpr (Form::countsOutliers) {
+            } else {
                 if (code > kLargestPlainValue) ++counts.outliers;
             }
             cell = code;
@@ -93,13 +92,12 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
                 int code = 0;  // past the projection's bins
                 if (index - r.start < r.bins) {
                     code = MapResidual<Form>(cell - prediction, prediction, s);
-                    if constexpr (Form::reducesLargeCodes) {
+                    if constexpr (Form::bounded) {
                         if (code > kLargestPlainValue) {
                             code -= kEscapeStep;
                             ++counts.extra;
                         }
-                    }
-                    if constexpr (Form::countsOutliers) {
+                    } else {
                         if (code > kLargestPlainValue) ++counts.outliers;
                     }
                 }
@@ -108,8 +106,8 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
         }
     }
     std::vector<typename Form::Context> table(kCalicContexts, typename Form::Context{});
-    const double first = Form::halfBoundFirst ? s / 2 : 128 * N;
-    if constexpr (Form::reducesLargeCodes) counts.list.reserve(static_cast<std::size_t>(maxBins));
+    const double first = Form::bounded ? s / 2 : 128 * N;
+    if constexpr (Form::bounded) counts.list.reserve(static_cast<std::size_t>(maxBins));
     CodeProjectionByItself<Form>(buffer, window, single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p),
                                  N, first, table.data(), true, counts);
     return counts;

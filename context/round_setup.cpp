@@ -6,7 +6,7 @@
 #include "lib/image/buffer_ops.hpp"
 #include "single/arguments.hpp"
 #include "single/directions.hpp"
-#include "single/driver.hpp"
+#include "single/run_buffers.hpp"
 
 namespace rounds {
 
@@ -92,12 +92,9 @@ void SetGeometry(RoundRun& run) {
 }
 
 void AllocateFirstRound(RoundRun& run, long imageCells) {
-    run.image = single::AllocateCells(std::max(imageCells, run.inputPixels),
-                                      "ERROR: Image memory could not be allocated.\n");
     SetGeometry(run);
     const long cells = (run.N + 1L) * run.maxBins;
-    run.projections = single::AllocateCells(cells, "ERROR: Projection memory could not be allocated.\n");
-    run.encoded = single::AllocateCells(cells, "ERROR: Projection Encoded memory could not be allocated.\n");
+    single::AllocateRunBuffers(run, std::max(imageCells, run.inputPixels), cells, cells);
 }
 
 void Project(RoundRun& run) {

@@ -11,10 +11,11 @@
 #include "context/round_driver.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
+#include "single/run_buffers.hpp"
 
 namespace rounds {
 
-struct RoundRun {
+struct RoundRun : single::RunBuffers {
     int P = 0, Q = 0, N = 0, rounds = 0;
     int givenP = 0, givenQ = 0;  // the size on the command line, before any turn
     const char* path = "";
@@ -23,7 +24,6 @@ struct RoundRun {
     double imageBits = 0;
     std::vector<ProjParam> params;
     long maxBins = 0;  // the current round's largest bins: its slot stride
-    std::vector<int> image, projections, encoded;
 
     const Outputs* out = &Outputs::Standard();
     mojette::CoderResult result;  // the figures, as the run reports them

@@ -15,7 +15,7 @@ using single::SlotBuffer;
 
 template <class Form>
 int PutCoded(StreamWriter& out, int value) {
-    if constexpr (Form::repeatsEscapes) {
+    if constexpr (Form::decodable) {
         return PutValue(out, value);
     } else {
         return PutValueOnce(out, value);
@@ -26,7 +26,7 @@ int PutCoded(StreamWriter& out, int value) {
 // so that the puts of the per-bin loop never grow the stream in ordinary use.
 template <class Form>
 long StreamRoom(long cells, int N) {
-    return cells * (Form::repeatsEscapes ? IntsPerValue(PredictionBound(N)) : 2) + 1;
+    return cells * (Form::decodable ? IntsPerValue(PredictionBound(N)) : 2) + 1;
 }
 
 // Projections 0 .. N-2; returns the escapes written.
@@ -36,8 +36,8 @@ int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int 
     int escapes = 0;
     for (int i = 0; i < N - 1; ++i) {
         const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
-        const single::ReferenceRaster ref = ReferenceOf<Form::causal>(buffer, i, r.n);
-        CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+        const single::ReferenceRaster ref = ReferenceOf<Form::decodable>(buffer, i, r.n);
+        CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
         out.reserve(StreamRoom<Form>(r.cells, N));
         for (int e = 0; e < r.rows; ++e) {
             const int cells = r.cellsInRow(e);
@@ -48,7 +48,7 @@ int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int 
                 escapes += PutCoded<Form>(out, remap_bounded::remapError(residual, prediction, s));
             }
         }
-        if constexpr (Form::marksStream) out.put(kProjectionEnd);
+        if constexpr (Form::decodable) out.put(kProjectionEnd);
     }
     return escapes;
 }
@@ -60,9 +60,9 @@ int ReduceForNextImage(int code, int f, int e, std::vector<ListEntry>& list, con
     auto record = [&] {
         code -= kEscapeStep;
         list.push_back(ListEntry{f, e});
-        if constexpr (Form::marksStream) reporter.listEntry(f, e);
+        if constexpr (Form::decodable) reporter.listEntry(f, e);
     };
-    if constexpr (Form::reducesFully) {
+    if constexpr (Form::decodable) {
         while (code > kLargestPlainValue) record();
     } else {
         if (code > kLargestPlainValue) record();
@@ -82,7 +82,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
     const int s = PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
     LastProjectionModel<Form> model(r.n);
-    CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+    CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
     std::vector<ListEntry> list;
     LastCounts counts;
     if (flag == 0) {
@@ -113,7 +113,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
     const long imageCells = static_cast<long>(rows) * r.n;
     for (long c = r.cells; c < imageCells; ++c) image[c] = 0;  // raster cut short: nothing coded there
     counts.entries = static_cast<long>(list.size());
-    if constexpr (Form::marksStream) {
+    if constexpr (Form::decodable) {
         if (list.empty()) {
             out.put(kProjectionEnd);
         } else {

@@ -22,4 +22,13 @@ std::vector<int> AllocateCells(long count, const char* message) {
     }
 }
 
+void AllocateRunBuffers(RunBuffers& buffers, long imageCells, long projectionCells, long encodedCells) {
+    if (imageCells > 0) buffers.image = AllocateCells(imageCells, "ERROR: Image memory could not be allocated.\n");
+    if (projectionCells > 0)
+        buffers.projections = AllocateCells(projectionCells, "ERROR: Projection memory could not be allocated.\n");
+    if (encodedCells > 0)
+        buffers.encoded =
+            AllocateCells(encodedCells, "ERROR: Projection Encoded memory could not be allocated.\n");
+}
+
 }  // namespace single

@@ -16,6 +16,7 @@
 #include "single/arguments.hpp"
 #include "single/program.hpp"
 #include "single/report.hpp"
+#include "single/run_buffers.hpp"
 
 namespace single {
 
@@ -24,20 +25,16 @@ struct Arguments {
     const char* path = "";
 };
 
-struct Run {
+struct Run : RunBuffers {
     Arguments args;
     const Outputs& out;
     mojette::CoderResult& result;
     std::vector<ProjParam> params;
     long maxBins = 0;
-    std::vector<int> image, projections, encoded;
 
     int rows() const { return args.Q + args.N - 1; }
     mojette::EntropyMeter entropy() { return {out.reporter, result.entropies}; }
 };
-
-// Zero-filled buffer of `count` ints; `message` when it cannot be had.
-std::vector<int> AllocateCells(long count, const char* message);
 
 // P Q IMAGE N TYPE, read in the programs' order; nothing checked yet.
 Arguments ReadArguments(int argc, char** argv);
@@ -62,10 +59,8 @@ void SetGeometry(Run& run) {
 }
 
 inline void Allocate(Run& run) {
-    run.image = AllocateCells(static_cast<long>(run.args.P) * run.args.Q, "ERROR: Image memory could not be allocated.\n");
     const long cells = (run.args.N + 1L) * run.maxBins;
-    run.projections = AllocateCells(cells, "ERROR: Projection memory could not be allocated.\n");
-    run.encoded = AllocateCells(cells, "ERROR: Projection Encoded memory could not be allocated.\n");
+    AllocateRunBuffers(run, static_cast<long>(run.args.P) * run.args.Q, cells, cells);
 }
 
 template <typename Program>
@@ -133,7 +128,7 @@ mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageS
     CheckArguments<Program>(args);
     out.files.requireFolder();
     mojette::CoderResult result;
-    Run run{args, out, result, {}, 0, {}, {}, {}};
+    Run run{{}, args, out, result, {}, 0};
     SetGeometry<Program>(run);
     // A file of another size is refused before its buffers are had.
     source.checkSize(args.P, args.Q, out.reporter);

@@ -56,9 +56,11 @@ void ReadPixels(ByteReader& in, const PnmHeader& header, const char* path, T* co
 }
 
 // Opens the file for reading in binary mode; false when it cannot be opened.
+// An image file open for reading; a folder counts as a file that cannot be
+// opened, with the system's reason kept.
 class InputFile {
 public:
-    explicit InputFile(const char* path) : file_(std::fopen(path, "rb")) {}
+    explicit InputFile(const char* path);
     ~InputFile() {
         if (file_) std::fclose(file_);
     }
@@ -66,10 +68,14 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     std::FILE* get() const { return file_; }
     explicit operator bool() const { return file_ != nullptr; }
+    // Why it could not be opened, as the system says it.
+    const char* reason() const;
 
 private:
     std::FILE* file_;
+    int error_ = 0;
 };
 
-// Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be opened.".
+// Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be
+// opened." and a line "ERROR: <path>: <reason>".
 void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter);

@@ -89,7 +89,8 @@ TEST_P(BothPrograms, RefusesBadArgumentsWithOneLine) {
         // On its side a 3 by 12 image is 3 high: N = 3 is too many.
         {"portrait_n", {"3", "12", "in.pgm", "3", "1"}, "ERROR: number of projections N = 3 is outside"},
         {"later_round_larger", {"8", "8", "in.pgm", "7", "2"}, "ERROR: round 1 would code a 14 by 8 image"},
-        {"unreadable", {"8", "8", "missing.pgm", "3", "1"}, "FILE missing.pgm could not be opened.\n"},
+        {"unreadable", {"8", "8", "missing.pgm", "3", "1"}, "ERROR: missing.pgm: No such file or directory\n"},
+        {"folder", {"8", "8", "output", "3", "1"}, "ERROR: output: Is a directory\n"},
     };
     for (const refusals::Refusal& r : table) {
         WorkDir dir;

@@ -87,6 +87,10 @@ TEST_P(GapcodeRefusals, PrintsOneMessageAndFails) {
         f = std::fopen((dir / "short.pgm").c_str(), "w");
         std::fputs("P2\n#x\n8 8\n255\n1 2 3\n", f);
         std::fclose(f);
+        // A header of 16000 by 16000 pixels over 12 bytes of samples.
+        f = std::fopen((dir / "huge_header.pgm").c_str(), "w");
+        std::fputs("P5\n16000 16000\n255\nabcdefghijkl", f);
+        std::fclose(f);
     }
     refusals::ExpectLastLine(RunProgram("gapcode", r.args, dir.path()), r);
     EXPECT_FALSE(FileExists(dir / "output/projINTRA-0.pgm"));
@@ -107,14 +111,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"n_too_large", {"8", "8", "in.pgm", "8", "1"}, "ERROR: number of projections N = 8 is outside"},
         Refusal{"one_row", {"8", "1", "row.pgm", "1", "0"}, "ERROR: an image of height Q = 1 is too low"},
         Refusal{"huge", {"2000000000", "2000000000", "in.pgm", "3", "0"}, "ERROR: a 2000000000 by 2000000000 image"},
-        Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "FILE missing.pgm could not be opened.\n"},
+        Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "ERROR: missing.pgm: No such file or directory\n"},
         Refusal{"wider_than_file", {"9", "8", "in.pgm", "3", "0"},
                 "ERROR: in.pgm is 8 x 8 pixels; P = 9 and Q = 8 take an image exactly 9 pixels wide and at least 8 "
                 "high.\n"},
         Refusal{"narrower_than_file", {"7", "8", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 7"},
         Refusal{"higher_than_file", {"8", "9", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 8 and Q = 9"},
         Refusal{"malformed_header", {"8", "8", "bad.pgm", "3", "0"}, "ERROR: "},
-        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: "}),
+        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: short.pgm holds 20 bytes, too few"},
+        Refusal{"header_larger_than_file", {"16000", "16000", "huge_header.pgm", "3", "0"},
+                "ERROR: huge_header.pgm holds 31 bytes, too few for the samples of its top 16000 rows of 16000 "
+                "pixels.\n"}),
     refusals::RefusalName);
 
 // Digits followed by letters read as their digits.

@@ -210,13 +210,18 @@ TEST(ReadPGM, FewerElementsRequiredReadsTheFirstRows) {
     }
 }
 
-TEST(ReadPGM, UnopenableFileLeavesFileLinePrinted) {
+// The file line is finished with "could not be opened." and the system's
+// reason follows on a line of its own; a folder is no file to read.
+TEST(ReadPGM, UnopenableFileLeavesFileLinePrintedAndGivesTheReason) {
     WorkDir dir;
-    const std::string path = dir / "none.pgm";
-    int pixel = 0;
-    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
-    EXPECT_EQ(r.printed, "FILE " + path + " ");
-    EXPECT_EQ(r.error, "could not be opened.\n");
+    const std::pair<std::string, const char*> cases[] = {{dir / "none.pgm", "No such file or directory"},
+                                                         {dir / "output", "Is a directory"}};
+    for (const auto& [path, reason] : cases) {
+        int pixel = 0;
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
+        EXPECT_EQ(r.printed, "FILE " + path + " ");
+        EXPECT_EQ(r.error, "could not be opened.\nERROR: " + path + ": " + reason + "\n");
+    }
 }
 
 TEST(ReadPGM, BadSampleDataIsAnError) {
