@@ -6,6 +6,7 @@
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
 #include "codec/stream_coder.hpp"
+#include "codec/stream_layout.hpp"
 #include "context/codec_driver.hpp"
 #include "lib/fatal.hpp"
 
@@ -107,10 +108,16 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
         Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),
               static_cast<unsigned long long>(most));
+    // Now that the image is no larger than the stream and the stream than
+    // the file allows, the rounds' layout can be planned.
     const std::uint64_t pixels = width * height;
     if (pixels > h.streamInts)
         Fatal("ERROR: the file's %d by %d image needs more than its %llu stream ints.\n", h.width, h.height,
               static_cast<unsigned long long>(h.streamInts));
+    const std::uint64_t longest = static_cast<std::uint64_t>(MostIntsOf(LayoutOf(h.width, h.height, h.N, h.rounds)));
+    if (h.streamInts > longest)
+        Fatal("ERROR: the file declares %llu stream ints, more than ctxcodec writes for its image (%llu at most).\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(longest));
     if (Crc32(in + kHeaderBytes, static_cast<std::size_t>(held)) != h.codedCrc)
         Fatal("ERROR: the file's coded bytes are damaged (their CRC-32 does not match).\n");
     return h;

@@ -7,6 +7,7 @@
 
 #include "codec/range_coder.hpp"
 #include "context/coded_stream.hpp"
+#include "context/context_rules.hpp"
 #include "lib/fatal.hpp"
 
 namespace codec {
@@ -35,6 +36,18 @@ struct Models {
     BitModel octave[kEscapeClasses][kActivities][kOctaves - 1];
     BitModel leading[kActivities][kOctaves][4];  // the two leading lower bits, as a tree 1, 2, 3
     BitModel lower[kOctaves][kOctaves];                  // [b][bit position]
+
+    Models() {
+        for (auto& byEscapes : octave)
+            for (int c = 0; c < kActivities; ++c)
+                for (int j = 0; j < kOctaves - 1; ++j) {
+                    const int d = j - (c - 3);
+                    byEscapes[c][j].p = static_cast<std::uint16_t>(d < -1 ? 8192 : d > 1 ? 57344 : 32768);
+                }
+        for (auto& byKind : reserved)
+            for (auto& byEscapes : byKind)
+                for (BitModel& m : byEscapes) m.p = 62000;
+    }
 };
 
 // What the decoder knows before each int: where it is in the stream's
@@ -166,7 +179,7 @@ int CodeInt(Side& side, Models& m, const Tracker& t, int x) {
     for (int position = b - 1; position >= 0; --position) {
         const int given_bit = static_cast<int>((given >> position) & 1u);
         const int lead = b - 1 - position;  // 0 for the bit just below the top
-        BitModel& model = lead < 2 ? m.leading[a][b][lead == 0 ? 1 : 2 + (u & 1u)] : m.lower[b][position];
+        BitModel& model = lead < 2 ? m.leading[a / 2][b][lead == 0 ? 1 : 2 + (u & 1u)] : m.lower[b][position];
         u = 2 * u + static_cast<unsigned>(side.bit(model, given_bit));
     }
     return static_cast<int>(u) - 1;
@@ -175,9 +188,26 @@ int CodeInt(Side& side, Models& m, const Tracker& t, int x) {
 }  // namespace
 
 long MostIntsIn(std::size_t bytes) {
-    // The coder's first 4 bytes and its flush carry no decision of their own.
+    // The coder's flush adds 4 bytes to what its decisions cost, less a byte
+    // of the range it starts with: 8 more bytes is a margin on both.
     const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
-    return static_cast<long>(std::min(bits / kMinBitsPerDecision, 9.0e18));
+    return static_cast<long>(std::min(bits / kMinBitsPerInt, 9.0e18));
+}
+
+long MostIntsOf(const StreamLayout& layout) {
+    const int N = layout.N;
+    const long perValue = IntsPerValue(context::PredictionBound(N));
+    double most = 0;
+    for (int r = 0; r < layout.rounds; ++r) {
+        const double rows = layout.rows[r];
+        const double longest = layout.rowLength(r, N - 1);
+        const double cells = rows * longest;  // no raster holds more
+        // A list entry for every 256 of a code up to 255 N, each a column
+        // and a row difference with their escapes.
+        const double entryInts = 2.0 + (longest + rows) / kEscapeStep;
+        most += N * cells * perValue + N + 2 + cells * N * entryInts;
+    }
+    return static_cast<long>(std::min(most, 9.0e18));
 }
 
 std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout) {

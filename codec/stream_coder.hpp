@@ -28,11 +28,17 @@ namespace codec {
 // The ints of the alphabet: 0 .. 998 as values, then the three reserved ones.
 inline constexpr int kLargestStreamInt = 1001;
 
-// A decision costs at least this many bits (kMinProbability), and every int
-// takes one decision or more: a count of ints that `bytes` coded bytes
-// cannot hold is refused before anything is allocated for it.
-inline constexpr double kMinBitsPerDecision = 0.0007;
+// A decision costs at least log2(65536 / 65281) bits (kMinProbability) and
+// every int takes two decisions or more, so an int costs at least this many
+// bits: a count of ints that `bytes` coded bytes cannot hold is refused
+// before anything is allocated for it.
+inline constexpr double kMinBitsPerInt = 0.0112;
 long MostIntsIn(std::size_t bytes);
+
+// The most ints that ctxcodec writes for an image of the layout: every
+// raster cell of every projection of every round with the escapes of the
+// largest code, the markers, and the longest position lists.
+long MostIntsOf(const StreamLayout& layout);
 
 // Codes `count` ints; each must lie in 0 .. kLargestStreamInt (FatalError
 // otherwise).

@@ -11,6 +11,7 @@ struct StreamLayout {
     int N = 0;
     int rounds = 0;
     std::vector<int> firstRow;  // firstRow[r]: p_0 of round r; projection i's rows are p_0 + i long
+    std::vector<int> rows;      // rows[r]: the rows of round r's rasters, Q_r + N - 1
     int longestRow = 1;         // the longest row of any round
 
     int rowLength(int round, int projection) const { return firstRow[round] + projection; }

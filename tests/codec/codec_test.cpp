@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -72,6 +73,30 @@ TEST(EncodeImage, FileIsNoLargerThanCtxcodecsEstimateAndAHeader) {
             EXPECT_LE(static_cast<double>(file.size()), figures.estimateBits / 8.0 + kHeaderAllowance)
                 << image.name << ", N = " << N << ", " << rounds << " rounds";
         }
+    }
+}
+
+// The corpus of the decoder's fuzz target holds files written by
+// tests/fuzz/make_decode_corpus.sh: the same pixels coded today give the
+// same bytes, so the format and the coder's arithmetic stay what they were,
+// on every platform.
+TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
+    const std::vector<int> tiny = {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64};
+    const std::vector<int> smooth = testing_support::SmoothImage(20, 16);
+    struct Case {
+        const char* file;
+        const std::vector<int>* pixels;
+        int width, height, N, rounds;
+    };
+    const Case cases[] = {{"tiny_4x3_n2_r1.mjc", &tiny, 4, 3, 2, 1}, {"smooth_20x16_n4_r2.mjc", &smooth, 20, 16, 4, 2}};
+    for (const Case& c : cases) {
+        const std::string committed = testing_support::ReadFile(std::string(MOJETTE_FUZZ_CORPUS) + "/" + c.file);
+        const std::vector<std::uint8_t> file = EncodeImage(c.pixels->data(), c.width, c.height, c.N, c.rounds);
+        const std::string written(file.begin(), file.end());
+        ASSERT_EQ(written.size(), committed.size()) << c.file;
+        const auto differ = std::mismatch(written.begin(), written.end(), committed.begin());
+        EXPECT_TRUE(differ.first == written.end()) << c.file << ": first difference at byte " << (differ.first - written.begin());
+        EXPECT_EQ(DecodeImage(file).pixels, *c.pixels) << c.file;
     }
 }
 

@@ -19,13 +19,13 @@ using codec::kHeaderBytes;
 
 FileHeader Sample() {
     FileHeader h;
-    h.width = 300;
-    h.height = 500;
+    h.width = 30;
+    h.height = 50;
     h.maxval = 200;
     h.N = 9;
     h.rounds = 4;
     h.onSide = true;
-    h.streamInts = 170000;
+    h.streamInts = 5000;
     h.codedBytes = 100;
     h.samplesCrc = 0xDEADBEEFu;
     h.codedCrc = codec::Crc32(std::vector<std::uint8_t>(100, 0).data(), 100);
@@ -44,7 +44,7 @@ TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
     const std::vector<std::uint8_t> file = FileOf(h);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "MJTC");
     EXPECT_EQ(file[4] | file[5] << 8, 1);                      // version
-    EXPECT_EQ(file[8] | file[9] << 8, 300);                    // width
+    EXPECT_EQ(file[8] | file[9] << 8 | file[10] << 16, 30);    // width
     EXPECT_EQ(file[36] | file[37] << 8 | file[38] << 16, 0xADBEEF);  // samples' CRC
     const std::uint32_t crc = file[44] | file[45] << 8 | file[46] << 16 | static_cast<std::uint32_t>(file[47]) << 24;
     EXPECT_EQ(crc, codec::Crc32(file.data(), 44));
@@ -68,20 +68,28 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
         const char* message;
     };
     const Case cases[] = {
-        {"width 1", [](FileHeader& h) { h.width = 1; }, "image size 1 by 500"},
-        {"N = 1", [](FileHeader& h) { h.N = 1; }, "N = 1 is outside 2 to 299"},
+        {"width 1", [](FileHeader& h) { h.width = 1; }, "image size 1 by 50"},
+        {"N = 1", [](FileHeader& h) { h.N = 1; }, "N = 1 is outside 2 to 29"},
         {"N = the smaller side", [](FileHeader& h) { h.width = 9; }, "N = 9 is outside 2 to 8"},
         {"0 rounds", [](FileHeader& h) { h.rounds = 0; }, "0 rounds are outside 1 to 20"},
         {"21 rounds", [](FileHeader& h) { h.rounds = 21; }, "21 rounds are outside 1 to 20"},
         {"maximum value 0", [](FileHeader& h) { h.maxval = 0; }, "maximum value 0 is outside 1 to 255"},
         {"maximum value 256", [](FileHeader& h) { h.maxval = 256; }, "maximum value 256 is outside"},
-        {"landscape on its side", [](FileHeader& h) { h.width = 600; }, "does not fit its 600 by 500 image"},
+        {"landscape on its side", [](FileHeader& h) { h.width = 60; }, "does not fit its 60 by 50 image"},
         {"portrait as given", [](FileHeader& h) { h.onSide = false; }, "(as given) does not fit"},
         {"no stream", [](FileHeader& h) { h.streamInts = 0; }, "declares 0 stream ints"},
         {"more ints than the bytes hold",
          [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(100)) + 1; },
          "more than its 100 coded bytes can hold"},
-        {"fewer ints than pixels", [](FileHeader& h) { h.streamInts = 149999; }, "needs more than its 149999"},
+        {"fewer ints than pixels", [](FileHeader& h) { h.streamInts = 1499; }, "needs more than its 1499"},
+        {"more ints than ctxcodec writes for the image",
+         [](FileHeader& h) {
+             h.width = 3;
+             h.height = 4;
+             h.N = 2;
+             h.rounds = 1;
+         },
+         "more than ctxcodec writes for its image"},
         {"coded bytes of another checksum", [](FileHeader& h) { h.codedCrc ^= 1; }, "coded bytes are damaged"},
     };
     for (const Case& c : cases) {

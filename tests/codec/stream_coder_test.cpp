@@ -78,7 +78,7 @@ std::vector<StreamCase> Cases() {
          }(), small},
         {"ints drawn from the whole alphabet", anyInts, small},
         {"a long run of escapes", std::vector<int>(5000, kEscapeValue), small},
-        {"zeros only", std::vector<int>(30000, 0), LayoutOf(64, 64, 8, 1)},
+        {"zeros only, the cheapest ints", std::vector<int>(400000, 0), LayoutOf(64, 64, 8, 1)},
         {"laid out, 3 rounds with lists", LaidOutStream(small, 19, 1, true), small},
         {"laid out, 3 rounds without lists", LaidOutStream(small, 19, 2, false), small},
         {"laid out, N = 12, 1 round", LaidOutStream(LayoutOf(40, 30, 12, 1), 41, 3, false), LayoutOf(40, 30, 12, 1)},
