@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/codec.hpp"
+#include "coders/image_source.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 
@@ -122,6 +123,8 @@ Image ReadImage(const std::string& path) {
     if (header.width < 1 || header.height < 1 || header.maxval < 1)
         Fatal("ERROR: %s declares a %d by %d image of maximum value %d, which cannot be coded.\n", path.c_str(),
               header.width, header.height, header.maxval);
+    // A header's size is believed only once the file holds its samples.
+    mojette::ImageSource::File(path.c_str()).checkSize(header.width, header.height, Reporter::Silent());
     Image image;
     image.width = header.width;
     image.height = header.height;

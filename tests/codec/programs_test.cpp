@@ -126,6 +126,7 @@ TEST(MojetteEncodeDecode, ErrorsAreOneLineOnStandardErrorWithStatus1AndNoFile) {
     const WorkDir dir;
     WriteImage(dir, "in.pgm", codec_testing::CameraCrop(0, 0, 20, 16), false);
     testing_support::WritePgm(dir / "deep.pgm", 20, 16, testing_support::SmoothImage(20, 16), true, 1000);
+    testing_support::WriteFile(dir / "huge.pgm", "P5\n30000 30000\n255\n" + std::string(100, 'x'));
     testing_support::WriteFile(dir / "colour.ppm", "P3\n2 2\n255\n1 2 3 4 5 6 7 8 9 10 11 12\n");
     testing_support::WriteFile(dir / "text.mjc", "this is not a coded image, only some text of more than 48 bytes.");
     ASSERT_EQ(RunIn(dir, "mojette-encode", {"in.pgm", "good.mjc"}).status, 0);
@@ -147,6 +148,7 @@ TEST(MojetteEncodeDecode, ErrorsAreOneLineOnStandardErrorWithStatus1AndNoFile) {
         {"mojette-encode", {"missing.pgm", "out.file"}, "mojette-encode: ERROR: missing.pgm could not be opened"},
         {"mojette-encode", {"colour.ppm", "out.file"}, "colour.ppm is a colour image"},
         {"mojette-encode", {"deep.pgm", "out.file"}, "deep.pgm has maximum value 1000"},
+        {"mojette-encode", {"huge.pgm", "out.file"}, "huge.pgm holds 119 bytes, too few for the samples"},
         {"mojette-encode", {"in.pgm", "out.file", "-n", "16"}, "mojette-encode: ERROR: "},
         {"mojette-encode", {"in.pgm", "out.file", "-r", "0"}, "rounds 0 is outside"},
         {"mojette-encode", {"in.pgm", "no-such-folder/out.file"}, "no-such-folder/out.file could not be created"},
