@@ -65,9 +65,15 @@ TEST(EncodeImage, FileIsNoLargerThanCtxcodecsEstimateAndAHeader) {
     };
     constexpr double kHeaderAllowance = 64;
     for (const TestImage& image : images) {
-        for (const auto& [N, rounds] : {std::pair{2, 1}, {4, 3}, {8, 2}, {12, 1}}) {
+        for (const auto& [N, rounds] : {std::pair{2, 1}, {2, 3}, {3, 5}, {4, 3}, {6, 4}, {8, 2}, {12, 1}}) {
             codec::EncodeFigures figures;
-            const std::vector<std::uint8_t> file = EncodeOf(image, N, rounds, &figures);
+            std::vector<std::uint8_t> file;
+            try {
+                file = EncodeOf(image, N, rounds, &figures);
+            } catch (const FatalError& e) {
+                EXPECT_NE(std::string(e.what()).find("use fewer rounds"), std::string::npos) << e.what();
+                continue;
+            }
             EXPECT_EQ(figures.fileBytes, file.size());
             EXPECT_EQ(figures.codedBytes + codec::kHeaderBytes, file.size());
             EXPECT_LE(static_cast<double>(file.size()), figures.estimateBits / 8.0 + kHeaderAllowance)
