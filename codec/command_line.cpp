@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -152,13 +153,16 @@ template <typename Body>
 int Run(const char* program, const char* usage, Body&& body) {
     try {
         body();
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        if (std::fflush(stdout) == 0) return 0;
+        std::fprintf(stderr, "%s: ERROR: standard output could not be written.\n", program);
     } catch (const Usage&) {
         std::fprintf(stderr, "%s: ERROR: two file names are needed.\n%s", program, usage);
     } catch (const FatalError& e) {
         std::fprintf(stderr, "%s: %s", program, e.what());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: ERROR: not enough memory for this image.\n", program);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: ERROR: %s.\n", program, e.what());
     }
     return 1;
 }

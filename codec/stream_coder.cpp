@@ -20,6 +20,11 @@ constexpr int kEscapeClasses = 3;
 constexpr int kActivities = 14;
 constexpr int kOctaves = 10;  // u = 1 .. 999: b = 0 .. 9
 constexpr int kLargestValueInt = kListBracket - 1;
+// An int takes at most 19 decisions (1 + 9 octave + 9 lower bits), each at
+// most log2(65536 / 256) = 8 bits: 19 bytes, and a byte more for the
+// split's truncation.
+constexpr std::size_t kMostBytesPerInt = 20;
+constexpr long kIntsPerBlock = 1 << 16;
 static_assert(kListBracket == 999 && kEscapeValue == 1000 && kProjectionEnd == 1001 &&
               kLargestStreamInt == kProjectionEnd);
 
@@ -212,19 +217,26 @@ long MostIntsOf(const StreamLayout& layout) {
 
 std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout) {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(count) + 16);
     RangeEncoder coder(bytes);
     EncodeSide side{coder};
     const auto models = std::make_unique<Models>();
     Tracker tracker(layout);
-    for (long n = 0; n < count; ++n) {
-        const int x = ints[n];
-        if (x < 0 || x > kLargestStreamInt) [[unlikely]]
-            Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
-                  kLargestStreamInt);
-        CodeInt(side, *models, tracker, x);
-        tracker.take(x);
+    for (long start = 0; start < count; start += kIntsPerBlock) {
+        const long end = std::min(count, start + kIntsPerBlock);
+        // Room for the block's worst case before its loop, which then never
+        // grows the bytes.
+        const std::size_t needed = bytes.size() + static_cast<std::size_t>(end - start) * kMostBytesPerInt + 8;
+        if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
+        for (long n = start; n < end; ++n) {
+            const int x = ints[n];
+            if (x < 0 || x > kLargestStreamInt) [[unlikely]]
+                Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
+                      kLargestStreamInt);
+            CodeInt(side, *models, tracker, x);
+            tracker.take(x);
+        }
     }
+    bytes.reserve(bytes.size() + 8);
     coder.finish();
     return bytes;
 }
