@@ -64,6 +64,11 @@ public:
         : layout_(layout),
           mask_(std::bit_ceil(static_cast<unsigned>(layout.longestRow) + 2u) - 1u),
           row_(mask_ + 1, 0) {
+        long most = 1;
+        for (int r = 0; r < layout.rounds; ++r)
+            most = std::max(most, static_cast<long>(layout.rows[r]) * layout.rowLength(r, layout.N - 1));
+        previous_.assign(static_cast<std::size_t>(most) + 1, 0);
+        current_.assign(static_cast<std::size_t>(most) + 1, 0);
         startSection();
     }
 
@@ -75,7 +80,12 @@ public:
         if (x <= kLargestValueInt) {
             const long value = static_cast<long>(escapes_) * kEscapeStep + x;
             row_[j_ & mask_] = static_cast<std::uint16_t>(std::min(value, 0xFFFFL));
+            if (j_ < static_cast<long>(current_.size())) current_[j_] = row_[j_ & mask_];
             ++j_;
+            if (++f_ == width_) {
+                f_ = 0;
+                ++e_;
+            }
             escapes_ = 0;
             computeActivity();
         } else if (x == kEscapeValue) {
@@ -127,15 +137,32 @@ private:
             width_ = layout_.rowLength(round_, section_);
         }
         std::fill(row_.begin(), row_.end(), 0);
+        // The projection before, of the same round, or nothing.
+        previousWidth_ = !inList_ && section_ > 0 && j_ > 0 ? width_ - 1 : 0;
+        if (previousWidth_ > 0) {
+            previousCount_ = std::min(j_, static_cast<long>(current_.size()));
+            std::swap(previous_, current_);
+        } else {
+            previousCount_ = 0;
+        }
+        e_ = f_ = 0;
         j_ = 0;
         activity_ = 0;
     }
 
     std::uint32_t at(long back) const { return row_[static_cast<unsigned long>(j_ - back) & mask_]; }
 
+    // The value at the same raster row and column in the projection before,
+    // of the same round (rows one shorter): the same part of the image.
+    std::uint32_t colocated() const {
+        if (previousWidth_ <= 0 || f_ >= previousWidth_) return 0;
+        const long k = e_ * previousWidth_ + f_;
+        return k < previousCount_ ? previous_[k] : 0;
+    }
+
     void computeActivity() {
         const long w = width_;
-        const std::uint32_t a = 2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2);
+        const std::uint32_t a = 2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated();
         activity_ = ActivityClass(a);
     }
 
@@ -150,6 +177,10 @@ private:
     long j_ = 0;  // values of the section so far
     int escapes_ = 0;
     int activity_ = 0;
+    std::vector<std::uint16_t> previous_, current_;
+    long previousCount_ = 0;
+    long previousWidth_ = 0;
+    long e_ = 0, f_ = 0;
 };
 
 struct EncodeSide {

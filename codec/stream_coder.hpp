@@ -10,7 +10,8 @@
 //              markers already read;
 //   escapes    how many kEscapeValues came just before it (0, 1, 2 or more);
 //   activity   the values (escapes added in) at W, WW, N, NW and NE of the
-//              bin in its projection's raster, 2W + 2N + NW + NE + WW,
+//              bin in its projection's raster, and C at the same row and
+//              column of the projection before: 2W + 2N + NW + NE + WW + C,
 //              quantised to octaves.
 //
 // One int: "is it a reserved value" (999, 1000, 1001); if so "is it 1000",
