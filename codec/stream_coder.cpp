@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <memory>
 
 #include "codec/range_coder.hpp"
@@ -40,8 +39,11 @@ struct Models {
     // slowly to pay for themselves.
     BitModel octave[kEscapeClasses][kActivities][kOctaves - 1];
     BitModel leading[kActivities][kOctaves][4];  // the two leading lower bits, as a tree 1, 2, 3
-    BitModel lower[kOctaves][kOctaves];                  // [b][bit position]
+    BitModel lower[kOctaves][kOctaves];          // [b][bit position]
 
+    // Starting points that save the first few values of each context: a
+    // value's octave is about its activity class less 3, and reserved ints
+    // are rare.
     Models() {
         for (auto& byEscapes : octave)
             for (int c = 0; c < kActivities; ++c)
