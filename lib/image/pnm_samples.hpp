@@ -13,11 +13,16 @@
 [[noreturn]] void FailSampleRange(const char* path, long sample, double value, int maxval);
 [[noreturn]] void FailSampleTooLarge(const char* path, long sample, int maxval);
 
-// Skips the white space before a text sample; false at the end of the data.
+// In the text forms a comment, from '#' to the end of its line, stands
+// wherever white space may, as the Netpbm tools read them: between samples,
+// and right after a sample's last digit.
+inline bool EndsTextSample(int c) { return IsSpace(c) || c == '#' || c == ByteReader::kEnd; }
+
+// Skips the white space and comments before a text sample; false at the end
+// of the data.
 inline bool StartTextSample(ByteReader& in) {
-    int c;
-    while (IsSpace(c = in.Peek())) in.Get();
-    return c != ByteReader::kEnd;
+    SkipSpaceAndComments(in);
+    return in.Peek() != ByteReader::kEnd;
 }
 
 // Reads count pixels of header.SamplesPerPixel() samples each. planes[k]

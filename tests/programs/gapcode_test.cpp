@@ -72,6 +72,22 @@ TEST(Gapcode, ReadsBinaryAndCommentlessImages) {
     for (std::size_t c = 0; c < pixels.size(); ++c) ASSERT_EQ(echo.samples[c], pixels[c]);
 }
 
+// A plain file as the Netpbm tools write and read it: a comment after the
+// maximum value on its line and between the samples.
+TEST(Gapcode, ReadsPlainImagesWithCommentsAmongTheSamples) {
+    WorkDir dir;
+    const std::vector<int> pixels = NoiseImage(6, 4, 5);
+    std::string text = "P2\n# made by hand\n6 4\n255 # note\n";
+    for (std::size_t c = 0; c < pixels.size(); ++c)
+        text += std::to_string(pixels[c]) + (c % 6 == 5 ? " # end of row\n" : " ");
+    WriteFile(dir / "in.pgm", text);
+    const RunResult run = RunProgram("gapcode", {"6", "4", "in.pgm", "3", "0"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const PgmContents echo = ReadPgmText(dir / "output/image.pgm");
+    ASSERT_EQ(echo.samples.size(), pixels.size());
+    for (std::size_t c = 0; c < pixels.size(); ++c) ASSERT_EQ(echo.samples[c], pixels[c]);
+}
+
 class GapcodeRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // Every bad argument or input ends the run with one message and status 1.
