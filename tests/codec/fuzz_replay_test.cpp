@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,12 +34,23 @@ std::vector<CorpusFile> Corpus() {
     return files;
 }
 
+// Whole files are named for their image: <image>_<width>x<height>_n<N>_r<rounds>.mjc.
+bool NamedForItsImage(const std::string& name) {
+    const std::size_t n = name.rfind("_n");
+    if (n == std::string::npos || n == 0) return false;
+    const std::size_t size = name.rfind('_', n - 1);
+    if (size == std::string::npos) return false;
+    int width, height, N, rounds, end = -1;
+    return std::sscanf(name.c_str() + size, "_%dx%d_n%d_r%d.mjc%n", &width, &height, &N, &rounds, &end) == 4 &&
+           end == static_cast<int>(name.size() - size);
+}
+
 TEST(FuzzDecode, CorpusHoldsWholeFilesAndDamagedOnes) {
     const std::vector<CorpusFile> corpus = Corpus();
     ASSERT_GE(corpus.size(), 5u);
     for (const CorpusFile& f : corpus) {
         EXPECT_EQ(LLVMFuzzerTestOneInput(f.bytes.data(), f.bytes.size()), 0) << f.name;
-        const bool whole = f.name.find("_n") != std::string::npos;
+        const bool whole = NamedForItsImage(f.name);
         const std::string error = testing_support::FatalMessage([&] { codec::DecodeImage(f.bytes); });
         EXPECT_EQ(error == "<no error>", whole) << f.name << ": " << error;
     }

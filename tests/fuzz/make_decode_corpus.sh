@@ -6,7 +6,7 @@
 # Usage: tests/fuzz/make_decode_corpus.sh BIN_DIR
 set -euo pipefail
 bin=$1
-out=$(cd "$(dirname "$0")" && pwd)/corpus/decode
+out=$(cd "$(dirname "$0")" && pwd)/fuzz_decode
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
