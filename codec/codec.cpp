@@ -69,7 +69,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     return file;
 }
 
-Image DecodeImage(const std::uint8_t* bytes, std::size_t size) {
+Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
     const FileHeader h = ReadHeader(bytes, size);
     const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
     const std::vector<int> ints =
@@ -89,6 +89,12 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size) {
                   h.maxval);
     if (SamplesCrc(image.pixels.data(), count) != h.samplesCrc)
         Fatal("ERROR: the file is damaged: the decoded image does not match its CRC-32.\n");
+    if (figures) {
+        figures->streamInts = static_cast<long>(ints.size());
+        figures->estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
+        figures->codedBytes = size - kHeaderBytes;
+        figures->fileBytes = size;
+    }
     return image;
 }
 

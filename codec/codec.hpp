@@ -40,7 +40,11 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
                                       int rounds = kDefaultRounds, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
 
-Image DecodeImage(const std::uint8_t* bytes, std::size_t size);
-inline Image DecodeImage(const std::vector<std::uint8_t>& bytes) { return DecodeImage(bytes.data(), bytes.size()); }
+// `figures`, when given, receives the stream's ints and estimate and the
+// file's sizes as the encoder's did.
+Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures = nullptr);
+inline Image DecodeImage(const std::vector<std::uint8_t>& bytes, EncodeFigures* figures = nullptr) {
+    return DecodeImage(bytes.data(), bytes.size(), figures);
+}
 
 }  // namespace codec

@@ -35,7 +35,7 @@ constexpr const char* kDecodeUsage =
     "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"
     "Decodes a file of mojette-encode and writes the image as a binary PGM (P5).\n"
     "The image is written only once it matches the file's checksum.\n"
-    "  -v          print the sizes and the time\n"
+    "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
     "  --help      this text\n"
     "  --version   the program's and the file format's version\n";
 
@@ -167,6 +167,18 @@ int Run(const char* program, const char* usage, Body&& body) {
     return 1;
 }
 
+// -v: the stream, ctxcodec's estimate and the file, the same lines for both programs.
+void PrintFigures(const Image& image, const EncodeFigures& figures) {
+    const double pixels = static_cast<double>(image.pixels.size());
+    const double estimate = figures.estimateBits / 8.0;
+    std::printf("stream    %ld ints\n", figures.streamInts);
+    std::printf("estimate  %.0f bytes (ctxcodec's entropy of the stream, %.4f bpp)\n", estimate,
+                figures.estimateBits / pixels);
+    std::printf("file      %zu bytes (%zu coded), %.4f bpp, %.4f of the estimate\n", figures.fileBytes,
+                figures.codedBytes, 8.0 * static_cast<double>(figures.fileBytes) / pixels,
+                static_cast<double>(figures.fileBytes) / estimate);
+}
+
 bool PrintedInfo(const Arguments& a, const char* program, const char* usage) {
     if (a.help) {
         std::fputs(usage, stdout);
@@ -189,16 +201,9 @@ int EncodeMain(int argc, char** argv) {
             EncodeImage(image.pixels.data(), image.width, image.height, a.N, a.rounds, image.maxval, &figures);
         WriteWholeFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
-        const double pixels = static_cast<double>(image.pixels.size());
-        const double estimate = figures.estimateBits / 8.0;
         std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                     image.maxval, a.N, a.rounds);
-        std::printf("stream    %ld ints\n", figures.streamInts);
-        std::printf("estimate  %.0f bytes (ctxcodec's entropy of the stream, %.4f bpp)\n", estimate,
-                    figures.estimateBits / pixels);
-        std::printf("file      %zu bytes (%zu coded), %.4f bpp, %.4f of the estimate\n", figures.fileBytes,
-                    figures.codedBytes, 8.0 * static_cast<double>(figures.fileBytes) / pixels,
-                    static_cast<double>(figures.fileBytes) / estimate);
+        PrintFigures(image, figures);
         std::printf("time      %.3f s\n", SecondsSince(start));
     });
 }
@@ -209,13 +214,13 @@ int DecodeMain(int argc, char** argv) {
         if (PrintedInfo(a, "mojette-decode", kDecodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
         const std::vector<std::uint8_t> file = ReadWholeFile(a.files[0]);
-        const Image image = DecodeImage(file);
+        EncodeFigures figures;
+        const Image image = DecodeImage(file, a.verbose ? &figures : nullptr);
         const std::vector<std::uint8_t> pgm = BinaryPgm(image);
         WriteWholeFile(a.files[1], pgm.data(), pgm.size());
         if (!a.verbose) return;
-        const double pixels = static_cast<double>(image.pixels.size());
         std::printf("image     %d x %d, maximum value %d\n", image.width, image.height, image.maxval);
-        std::printf("file      %zu bytes, %.4f bpp\n", file.size(), 8.0 * static_cast<double>(file.size()) / pixels);
+        PrintFigures(image, figures);
         std::printf("time      %.3f s\n", SecondsSince(start));
     });
 }

@@ -31,8 +31,15 @@ std::string Quote(const std::string& text) {
 }
 
 ProgramRun RunIn(const WorkDir& dir, const std::string& program, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(dir.path()) + " && " + Quote(std::string(MOJETTE_BIN_DIR) + "/" + program);
-    for (const std::string& a : args) command += " " + Quote(a);
+    // Appended piece by piece: g++ 12 sees a false overlap in "text" + string.
+    std::string command = "cd ";
+    command += Quote(dir.path());
+    command += " && ";
+    command += Quote(std::string(MOJETTE_BIN_DIR) + "/" + program);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += Quote(a);
+    }
     command += " >stdout.txt 2>stderr.txt </dev/null";
     const int status = std::system(command.c_str());
     ProgramRun run;
@@ -98,7 +105,10 @@ TEST(MojetteEncodeDecode, VerbosePrintsTheFiguresAndTheRatioToTheEstimate) {
     EXPECT_NE(encode.out.find("file      " + size + " bytes"), std::string::npos) << encode.out;
     const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm", "-v"});
     ASSERT_EQ(decode.status, 0) << decode.err;
-    EXPECT_NE(decode.out.find("file      " + size + " bytes"), std::string::npos) << decode.out;
+    // The decoder finds the same figures in the file alone.
+    const auto figures = [](const std::string& out) { return out.substr(out.find("\nstream"), out.find("\ntime") - out.find("\nstream")); };
+    EXPECT_EQ(figures(decode.out), figures(encode.out)) << decode.out;
+    EXPECT_EQ(decode.out.rfind("image     64 x 48, maximum value 255\n", 0), 0u) << decode.out;
 }
 
 TEST(MojetteEncodeDecode, HelpAndVersionGoToStandardOutputWithStatus0) {
