@@ -80,8 +80,8 @@ public:
 
     void take(int x) {
         if (x <= kLargestValueInt) {
-            const long value = static_cast<long>(escapes_) * kEscapeStep + x;
-            row_[j_ & mask_] = static_cast<std::uint16_t>(std::min(value, 0xFFFFL));
+            const std::int64_t value = static_cast<std::int64_t>(escapes_) * kEscapeStep + x;
+            row_[j_ & mask_] = static_cast<std::uint16_t>(std::min<std::int64_t>(value, 0xFFFF));
             if (j_ < static_cast<long>(current_.size())) current_[j_] = row_[j_ & mask_];
             ++j_;
             if (++f_ == width_) {
