@@ -9,7 +9,7 @@
 //          [kMinProbability, 65536 - kMinProbability]
 //
 // The interval is split at bound = (range >> 16) * p: a 0 keeps the lower
-// part, a 1 the upper one. Bytes leave from the top of low once range has
+// interval, a 1 the upper one. Bytes leave from the top of low once range has
 // fallen below 2^24; a byte of 0xFF waits (cache, pending) until the carry
 // above it is known. The first byte out is always 0 (the interval starts
 // inside [0, 2^32)) and is not written; the decoder starts without it.

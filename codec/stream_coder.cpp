@@ -155,7 +155,7 @@ private:
     std::uint32_t at(long back) const { return row_[static_cast<unsigned long>(j_ - back) & mask_]; }
 
     // The value at the same raster row and column in the projection before,
-    // of the same round (rows one shorter): the same part of the image.
+    // of the same round (rows one shorter): the same region of the image.
     std::uint32_t colocated() const {
         if (previousWidth_ <= 0 || f_ >= previousWidth_) return 0;
         const long k = e_ * previousWidth_ + f_;
@@ -172,7 +172,7 @@ private:
     const unsigned long mask_;
     std::vector<std::uint16_t> row_;  // a ring of the projection's last values, at least a row and two
     int round_ = 0;
-    int section_ = 0;  // projection within the round; N - 1 also for the round's closing part
+    int section_ = 0;  // projection within the round; N - 1 also for the round's closing ints
     bool inList_ = false;
     int kind_ = 0;
     int width_ = 1;

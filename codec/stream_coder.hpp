@@ -4,7 +4,7 @@
 // a few binary decisions under contexts that the decoder has already
 // rebuilt:
 //
-//   kind       which part of the stream the int lies in (a projection coded
+//   kind       which section of the stream the int lies in (a projection coded
 //              from the next one or the last projection, in the first round or
 //              a later one, or the position list), found by following the
 //              markers already read;

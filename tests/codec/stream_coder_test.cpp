@@ -22,7 +22,7 @@ using codec::StreamLayout;
 // or, in the final round, the last projection's values. Values are drawn
 // small and, now and then, large enough for one or more escapes; their
 // spread changes every few rows, as residuals do between flat and busy
-// parts of an image.
+// regions of an image.
 std::vector<int> LaidOutStream(const StreamLayout& layout, int rows, unsigned seed, bool withList) {
     std::mt19937 random(seed);
     std::geometric_distribution<int> flat(0.4), busy(0.03);
