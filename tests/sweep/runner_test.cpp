@@ -162,7 +162,7 @@ TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRun) {
     EXPECT_EQ(dir / "images/c.pgm", error[sweep::kImage]);
     EXPECT_EQ("", error[sweep::kCoder]);
     EXPECT_EQ("error: ERROR: " + (dir / "images/c.pgm") +
-                  " has too few elements: its data end after 2 of 16 samples.",
+                  " holds 13 bytes, too few for the samples of its 4 x 4 pixels.",
               error[sweep::kStatus]);
     const std::vector<Record> baselines = Rows("out", "baselines.csv");
     ASSERT_EQ(2u * 5 + 1, baselines.size());
