@@ -13,6 +13,7 @@
 #include "lib/mojette/projection.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "lib/predict/neighbourhood.hpp"
+#include "lib/stats/shift_correlation.hpp"
 #include "lib/stats/statistics.hpp"
 
 namespace single {
@@ -178,19 +179,54 @@ struct ShiftMatch {
     int shift = 0;
 };
 
+// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, as the
+// correlation kernel reads them for `lanes` shifts from t0 on
+// (shift_correlation::Correlations): row r holds cell(j - r, t0 + 2 - q) at
+// rows[r * kRowStride + q], for the q that the lanes rounded up to whole
+// vectors read. Row j - 2 reads 0
+// above row 2, as in ReferenceRaster::neighbourhood. The cells are copied
+// straight from the buffer when all of them lie inside it, and read one by
+// one with the bounds of ReferenceRaster::cell otherwise.
+inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, int lanes, int* rows) {
+    using shift_correlation::kLaneBlock;
+    using shift_correlation::kRowStride;
+    const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+    const long lowest = std::max(reference.lowest, 0L);
+    const int rowsRead = j >= 2 ? 3 : 2;
+    for (int r = 0; r < 3; ++r) {
+        int* row = rows + r * kRowStride;
+        if (r >= rowsRead) {
+            std::fill(row, row + count, 0);
+            continue;
+        }
+        const long first = reference.start + static_cast<long>(j - r) * reference.n + t0 + 2;  // q = 0
+        if (first - (count - 1) >= lowest && first < reference.buffer->size()) {
+            const int* cells = reference.buffer->cells() + first;
+            for (int q = 0; q < count; ++q) row[q] = cells[-q];
+        } else {
+            for (int q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
+        }
+    }
+}
+
 // Finds the shift m = 0 ... shifts - 1 whose reference neighbourhood at
 // (j, k - m) correlates best with `window`; ties keep the smaller shift.
-inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* window, int j, int k,
-                              int shifts) {
+// Each correlation is CrossCorrelation(window, that neighbourhood, ., 12) bit
+// for bit; up to kLaneChunk shifts are correlated side by side at a time.
+inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* window, int j, int k, int shifts) {
+    using namespace shift_correlation;
     ShiftMatch best;
-    int candidate[kNeighbourhoodSize];
-    for (int m = 0; m < shifts; ++m) {
-        reference.neighbourhood(j, static_cast<long>(k) - m, candidate);
-        double slope;
-        const double c = CrossCorrelation(window, candidate, &slope, kNeighbourhoodSize - 1);
-        if (c > best.correlation) {
-            best.correlation = c;
-            best.shift = m;
+    alignas(32) int rows[3 * kRowStride];
+    alignas(32) double correlations[kLaneChunk];
+    for (int m0 = 0; m0 < shifts; m0 += kLaneChunk) {
+        const int lanes = std::min(kLaneChunk, shifts - m0);
+        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, lanes, rows);
+        Correlations(window, rows, lanes, correlations);
+        for (int l = 0; l < lanes; ++l) {
+            if (correlations[l] > best.correlation) {
+                best.correlation = correlations[l];
+                best.shift = m0 + l;
+            }
         }
     }
     return best;

@@ -1,0 +1,95 @@
+#pragma once
+// The lane kernel of shift_correlation.hpp, included by two sources: one
+// built for baseline x86-64 and one with AVX2 enabled. It uses GCC's vector
+// extensions only (elementwise IEEE operations), so both builds do the same
+// operations on every lane; neither may contract them into fused
+// multiply-adds (the library is built with -ffp-contract=off, and the AVX2
+// source does not enable FMA).
+//
+// Everything here has internal linkage: the two inclusions must not share
+// one out-of-line copy.
+#include "lib/stats/shift_correlation.hpp"
+
+// The lane vectors are passed between inline functions of this file only, so
+// their ABI with and without AVX does not matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+using shift_correlation::kCells;
+using shift_correlation::kLaneBlock;
+using shift_correlation::kRowStride;
+
+using Lanes = double __attribute__((vector_size(kLaneBlock * sizeof(double))));
+using IntLanes = int __attribute__((vector_size(kLaneBlock * sizeof(int))));
+
+constexpr int kMaxBlocks = shift_correlation::kLaneChunk / kLaneBlock;
+
+// Where cell i of a record lies in the reversed rows (lane 0).
+constexpr int kCellStart[kCells + 1] = {
+    0,
+    0 * kRowStride + 3,  // W
+    0 * kRowStride + 4,  // WW
+    1 * kRowStride + 0,  // NEE
+    1 * kRowStride + 1,  // NE
+    1 * kRowStride + 2,  // N
+    1 * kRowStride + 3,  // NW
+    1 * kRowStride + 4,  // NWW
+    2 * kRowStride + 0,  // NNEE
+    2 * kRowStride + 1,  // NNE
+    2 * kRowStride + 2,  // NN
+    2 * kRowStride + 3,  // NNW
+    2 * kRowStride + 4,  // NNWW
+};
+
+inline Lanes LoadCells(const int* cells) {
+    IntLanes v;
+    __builtin_memcpy(&v, cells, sizeof v);
+    return __builtin_convertvector(v, Lanes);
+}
+
+inline Lanes Broadcast(double x) { return Lanes{} + x; }
+
+// CrossCorrelation's loop and closing lines, its x the window and its y each
+// candidate. The window's lines run once, beside the lanes' own in the same
+// loop, and all the vectors of lanes step through the cells together, so
+// that the chains of dependent divisions overlap.
+inline void CorrelationKernel(const int* x, const int* rows, int lanes, double* out) {
+    constexpr int n = kCells;
+    const int blocks = (lanes + kLaneBlock - 1) / kLaneBlock;
+    Lanes meanY[kMaxBlocks], syy[kMaxBlocks], sxy[kMaxBlocks];
+    for (int b = 0; b < blocks; ++b) {
+        meanY[b] = LoadCells(rows + kCellStart[1] + b * kLaneBlock);
+        syy[b] = Broadcast(0.0);
+        sxy[b] = Broadcast(0.0);
+    }
+    double sxx = 0.0;
+    double mean_x = x[1];
+#pragma GCC unroll 16
+    for (int i = 2; i <= n; ++i) {
+        const double w = (i - 1.0) / i;
+        const double dx = x[i] - mean_x;
+        sxx += dx * dx * w;
+        mean_x += dx / i;
+        for (int b = 0; b < blocks; ++b) {
+            const Lanes dy = LoadCells(rows + kCellStart[i] + b * kLaneBlock) - meanY[b];
+            syy[b] += dy * dy * w;
+            sxy[b] += dx * dy * w;
+            meanY[b] += dy / static_cast<double>(i);
+        }
+    }
+    const double sd_x = __builtin_sqrt(sxx / n);
+    const Lanes sdX = Broadcast(sd_x);
+    for (int b = 0; b < blocks; ++b) {
+        Lanes sdY = syy[b] / static_cast<double>(n);
+        for (int q = 0; q < kLaneBlock; ++q) sdY[q] = __builtin_sqrt(sdY[q]);
+        const Lanes c = sxy[b] / static_cast<double>(n);
+        const Lanes product = sdX * sdY;
+        const Lanes magnitude = product < 0.0 ? -product : product;  // fabs: the same test below
+        const Lanes correlation = c / (sdX * sdY);
+        const Lanes result = magnitude > 0.001 ? correlation : Broadcast(0.0);
+        __builtin_memcpy(out + b * kLaneBlock, &result, sizeof result);
+    }
+}
+
+}  // namespace
