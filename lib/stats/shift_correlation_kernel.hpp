@@ -8,6 +8,8 @@
 //
 // Everything here has internal linkage: the two inclusions must not share
 // one out-of-line copy.
+#include <immintrin.h>
+
 #include "lib/stats/shift_correlation.hpp"
 
 // The lane vectors are passed between inline functions of this file only, so
@@ -22,6 +24,8 @@ using shift_correlation::kRowStride;
 
 using Lanes = double __attribute__((vector_size(kLaneBlock * sizeof(double))));
 using IntLanes = int __attribute__((vector_size(kLaneBlock * sizeof(int))));
+using BitLanes = long long __attribute__((vector_size(kLaneBlock * sizeof(double))));
+static_assert(kLaneBlock == 4, "the square roots below take four lanes");
 
 constexpr int kMaxBlocks = shift_correlation::kLaneChunk / kLaneBlock;
 
@@ -50,14 +54,33 @@ inline Lanes LoadCells(const int* cells) {
 
 inline Lanes Broadcast(double x) { return Lanes{} + x; }
 
+// The correctly rounded square root of each lane, as std::sqrt gives it.
+inline Lanes SquareRoots(Lanes v) {
+#ifdef __AVX__
+    return _mm256_sqrt_pd(v);
+#else
+    const __m128d low = _mm_sqrt_pd(__m128d{v[0], v[1]});
+    const __m128d high = _mm_sqrt_pd(__m128d{v[2], v[3]});
+    return Lanes{low[0], low[1], high[0], high[1]};
+#endif
+}
+
+// std::fabs of each lane: the sign bit cleared.
+inline Lanes Magnitudes(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<BitLanes>(v) & 0x7fffffffffffffffLL);
+}
+
 // CrossCorrelation's loop and closing lines, its x the window and its y each
-// candidate. The window's lines run once, beside the lanes' own in the same
-// loop, and all the vectors of lanes step through the cells together, so
-// that the chains of dependent divisions overlap.
-inline void CorrelationKernel(const int* x, const int* rows, int lanes, double* out) {
+// candidate, for `blocks` vectors of lanes. The window's lines run once,
+// beside the lanes' own in the same loop, and all the vectors step through
+// the cells together, so that the chains of dependent divisions overlap. A
+// fixed count (kBlocks > 0) keeps the running sums in registers.
+template <int kBlocks>
+inline void BlockKernel(const int* x, const int* rows, int blocks, double* out) {
     constexpr int n = kCells;
-    const int blocks = (lanes + kLaneBlock - 1) / kLaneBlock;
-    Lanes meanY[kMaxBlocks], syy[kMaxBlocks], sxy[kMaxBlocks];
+    if constexpr (kBlocks > 0) blocks = kBlocks;
+    Lanes meanY[kBlocks > 0 ? kBlocks : kMaxBlocks], syy[kBlocks > 0 ? kBlocks : kMaxBlocks],
+        sxy[kBlocks > 0 ? kBlocks : kMaxBlocks];
     for (int b = 0; b < blocks; ++b) {
         meanY[b] = LoadCells(rows + kCellStart[1] + b * kLaneBlock);
         syy[b] = Broadcast(0.0);
@@ -81,14 +104,22 @@ inline void CorrelationKernel(const int* x, const int* rows, int lanes, double* 
     const double sd_x = __builtin_sqrt(sxx / n);
     const Lanes sdX = Broadcast(sd_x);
     for (int b = 0; b < blocks; ++b) {
-        Lanes sdY = syy[b] / static_cast<double>(n);
-        for (int q = 0; q < kLaneBlock; ++q) sdY[q] = __builtin_sqrt(sdY[q]);
+        const Lanes sdY = SquareRoots(syy[b] / static_cast<double>(n));
         const Lanes c = sxy[b] / static_cast<double>(n);
-        const Lanes product = sdX * sdY;
-        const Lanes magnitude = product < 0.0 ? -product : product;  // fabs: the same test below
         const Lanes correlation = c / (sdX * sdY);
-        const Lanes result = magnitude > 0.001 ? correlation : Broadcast(0.0);
+        const Lanes result = Magnitudes(sdX * sdY) > 0.001 ? correlation : Broadcast(0.0);
         __builtin_memcpy(out + b * kLaneBlock, &result, sizeof result);
+    }
+}
+
+inline void CorrelationKernel(const int* x, const int* rows, int lanes, double* out) {
+    const int blocks = (lanes + kLaneBlock - 1) / kLaneBlock;
+    switch (blocks) {
+        case 1: return BlockKernel<1>(x, rows, blocks, out);
+        case 2: return BlockKernel<2>(x, rows, blocks, out);
+        case 3: return BlockKernel<3>(x, rows, blocks, out);
+        case 4: return BlockKernel<4>(x, rows, blocks, out);
+        default: return BlockKernel<0>(x, rows, blocks, out);
     }
 }
 
