@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/stats/entropy.hpp"
+#include "coders/coder_result.hpp"
+#include "coders/image_source.hpp"
 #include "report/outputs.hpp"
 
 namespace mojette {
@@ -35,30 +36,6 @@ struct CoderRequest {
     int P = 0, Q = 0, N = 0;
     int modeOrRounds = 0;  // 0 INTRA, 1 INTER; or the number of rounds
     int threads = 1;       // threads of the shift searches; 0 for every core
-};
-
-// An image of `width` columns and `height` rows, row after row. The coder
-// takes the top Q rows of a width P image.
-struct ImageView {
-    const int* pixels = nullptr;
-    int width = 0, height = 0;
-};
-
-struct CoderResult {
-    std::vector<EntropyBlock> entropies;  // every entropy block, in the order the program prints them
-    long pixels = 0;                      // P * Q
-    long bins = 0;                        // the values the coded figure counts
-    double imageBits = 0;                 // pixels times the image's zeroth-order entropy
-    double codedBits = 0;                 // bins times the coded values' entropy
-    double ratioImage = 0;                // first percentage: coded bits against image bits
-    double ratioRaw = 0;                  // second percentage: coded bits against 8 bits a pixel
-    double bpp = 0;                       // coded bits per pixel
-    double bpb = 0;                       // coded bits per bin
-    double binsPerPixel = 0;              // bins against pixels
-    long outliers = 0;                    // context coders: values past the coded range
-    long extra = 0;                       // context coders: extra data
-    bool checksRebuild = false;           // ctxcodec: the image is decoded again and compared
-    bool rebuilt = false;                 // ctxcodec: the rebuilt image equals the input
 };
 
 CoderResult RunCoder(const CoderRequest& request, const ImageView& image, const Outputs& outputs);

@@ -4,18 +4,19 @@
 #include <cstdio>
 #include <string>
 
+#include "coders/program_help.hpp"
+#include "context/codec_stream.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_decoder.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
+#include "report/program_main.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "lib/image/pgm_file.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
-#include "lib/stats/entropy.hpp"
 #include "single/arguments.hpp"
-#include "single/driver.hpp"
+#include "single/run_buffers.hpp"
 #include "single/raster.hpp"
 
 namespace ctxcodec {
@@ -32,10 +33,14 @@ struct Codec {
     RoundRun run;
     RoundPlan plan;
     long total = 0;
+    // Round 0's image as read, to check the rebuilt one against: grey levels
+    // 0 to 255, so a byte each.
+    std::vector<unsigned char> input;
+
+    const Outputs& out() const { return *run.out; }
 };
 
-void ReadArguments(RoundRun& run, int argc, char** argv) {
-    rounds::ReadRunArguments(run, argc, argv);
+void CheckArguments(RoundRun& run) {
     // The limits hold for the image on its side: a portrait image is coded P wide.
     single::CheckImageAndProjections(run.P, run.Q, run.N, 2);
     if (run.rounds < 1 || run.rounds > kMaxRounds)
@@ -61,17 +66,15 @@ void Project(Codec& c) {
 void Rebuild(Codec& c, int* destination) {
     RoundRun& run = c.run;
     InvMojetteProjectConstQ(destination, run.projections.data(), run.N, run.maxBins, run.params.data(), run.P,
-                            run.Q);
+                            run.Q, run.reporter());
 }
 
-void PrintFileSize(const Codec& c) { std::printf("FILESIZE = %10ld bytes\n", c.total); }
+void ReportFileSize(const Codec& c) { c.run.reporter().fileSize(c.total); }
 
 // Room for `count` more ints after the data in use.
 int* StreamRoom(Codec& c, long count) {
-    std::vector<int>& stream = c.run.encoded;
-    if (static_cast<long>(stream.size()) < c.total + count)
-        stream.resize(static_cast<std::size_t>(std::max(c.total + count, 2 * static_cast<long>(stream.size()))), 0);
-    return stream.data() + c.total;
+    GrowToHold(c.run.encoded, c.total + count);
+    return c.run.encoded.data() + c.total;
 }
 
 std::string RoundFile(const char* pattern, int r) {
@@ -80,34 +83,42 @@ std::string RoundFile(const char* pattern, int r) {
     return name;
 }
 
-void Start(Codec& c, int argc, char** argv) {
+// The plan of a checked run, refused when a round would not fit.
+void Plan(Codec& c) {
     RoundRun& run = c.run;
-    ReadArguments(run, argc, argv);
-    const int N = run.N;
-    c.plan = PlanRounds(run.P, run.Q, N, run.rounds);
-    single::CheckBufferSizes(run.P, run.Q, N, c.plan.largestStride);
+    c.plan = PlanRounds(run.P, run.Q, run.N, run.rounds);
+    single::CheckBufferSizes(run.P, run.Q, run.N, c.plan.largestStride);
+}
 
-    run.image = single::AllocateCells(run.inputPixels, "ERROR: Image memory could not be allocated.\n");
+// The image and the coder's slots; the decoder alone needs the projections only.
+void Allocate(Codec& c, long imageCells, long encodedCells) {
+    single::AllocateRunBuffers(c.run, imageCells, (c.run.N + 1L) * c.plan.largestStride, encodedCells);
+}
+
+void Start(Codec& c, const mojette::ImageSource& source) {
+    RoundRun& run = c.run;
+    CheckArguments(run);
+    Plan(c);
+    c.out().files.requireFolder();
+    source.checkSize(run.givenP, run.givenQ, run.reporter());
     SetGeometry(c, 0);
-    run.projections = single::AllocateCells((N + 1L) * c.plan.largestStride,
-                                            "ERROR: Projection memory could not be allocated.\n");
-    run.encoded = single::AllocateCells((N + 1L) * run.maxBins,
-                                        "ERROR: Projection Encoded memory could not be allocated.\n");
+    Allocate(c, run.inputPixels, (run.N + 1L) * run.maxBins);
 
-    ReadPGM(run.path, run.image.data(), run.inputPixels);
+    source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     // The coder's error mapping is one to one for bins of 8-bit pixels only.
     for (long k = 0; k < run.inputPixels; ++k)
         if (run.image[k] > 255)
-            Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n", run.path,
-                  run.image[k]);
+            Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
+                  source.path()[0] ? source.path() : "the image", run.image[k]);
     if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
-    WritePGM("./output/image.pgm", run.image.data(), run.P, run.Q);
-    run.imageBits = static_cast<double>(run.inputPixels) * Entropy(run.image.data(), run.inputPixels);
-    std::printf("Image compression ratio = %7.2f\n", 100.0 * run.imageBits / (8.0 * run.inputPixels));
+    c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
+    c.out().pgm("image.pgm", run.image.data(), run.P, run.Q);
+    run.imageBits = static_cast<double>(run.inputPixels) * run.entropy()(run.image.data(), run.inputPixels);
+    run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * run.inputPixels));
 
     Project(c);
     Rebuild(c, run.image.data());
-    WritePGM("./output/pre-img.pgm", run.image.data(), run.P, run.Q);
+    c.out().pgm("pre-img.pgm", run.image.data(), run.P, run.Q);
     Project(c);
 }
 
@@ -116,7 +127,7 @@ long CodeRound(Codec& c, int flag) {
     RoundRun& run = c.run;
     return ctxcodec::inter_CONTEXT_prediction(run.image.data(), static_cast<long>(run.image.size()), run.encoded,
                                               c.total, run.projections.data(), run.params.data(), run.N,
-                                              run.rows(), run.maxBins, flag);
+                                              run.rows(), run.maxBins, flag, c.out(), &run.counts);
 }
 
 // The final round's last projection, read back from the stream's end: every
@@ -133,37 +144,35 @@ std::vector<int> ReadBackLastCodes(Codec& c, long size) {
     return codes;
 }
 
-void PrintAdded(const Codec& c, long size, int r) {
-    std::printf("\n-------- added %12ld bytes in round %2d, P = %d, Q = %d\n", size, r, c.run.P, c.run.Q);
-}
+void ReportAdded(const Codec& c, long size, int r) { c.run.reporter().roundAdded(size, r, c.run.P, c.run.Q); }
 
 void EncodeFinalRound(Codec& c, int r) {
     RoundRun& run = c.run;
     const long size = CodeRound(c, 0);
-    PrintAdded(c, size, r);
+    ReportAdded(c, size, r);
     // Read into a buffer of its own: with a large N the raster can hold
     // more cells than the image buffer.
     const std::vector<int> codes = ReadBackLastCodes(c, size);
-    WritePGM("./output/last-proj.pgm", codes.data(), run.lastP(), run.params[run.N - 1].bins / run.lastP());
+    c.out().pgm("last-proj.pgm", codes.data(), run.lastP(), run.params[run.N - 1].bins / run.lastP());
     c.total += size;
-    PrintFileSize(c);
-    const double bits = static_cast<double>(c.total) * Entropy(run.encoded.data(), c.total);
-    rounds::PrintFinalFigures(run, bits, c.total);
+    ReportFileSize(c);
+    const double bits = static_cast<double>(c.total) * run.entropy()(run.encoded.data(), c.total);
+    rounds::ReportFinalFigures(run, bits, c.total);
 }
 
 void EncodeRound(Codec& c, int r) {
     RoundRun& run = c.run;
     const long size = CodeRound(c, 1);
-    PrintAdded(c, size, r);
+    ReportAdded(c, size, r);
     c.total += size;
-    PrintFileSize(c);
+    ReportFileSize(c);
     const bool turned = rounds::MoveToNextSize(run);
     run.maxBins = c.plan.strides[r + 1];
     if (turned) {
         ImageTranspose(run.image.data(), run.Q, run.P);
-        WritePGM(RoundFile("./output/image-%d-T.pgm", r).c_str(), run.image.data(), run.P, run.Q);
+        c.out().pgm(RoundFile("image-%d-T.pgm", r), run.image.data(), run.P, run.Q);
     } else {
-        WritePGM(RoundFile("./output/image-%d.pgm", r).c_str(), run.image.data(), run.P, run.Q);
+        c.out().pgm(RoundFile("image-%d.pgm", r), run.image.data(), run.P, run.Q);
     }
     Project(c);
 }
@@ -171,7 +180,7 @@ void EncodeRound(Codec& c, int r) {
 void Encode(Codec& c) {
     const int L = c.run.rounds;
     for (int r = 0; r < L; ++r) {
-        WritePGM(RoundFile("./output/last-proj-%d.pgm", r).c_str(), LastSlot(c), c.run.lastP(), c.run.rows());
+        c.out().pgm(RoundFile("last-proj-%d.pgm", r), LastSlot(c), c.run.lastP(), c.run.rows());
         if (r == L - 1) {
             EncodeFinalRound(c, r);
         } else {
@@ -180,10 +189,9 @@ void Encode(Codec& c) {
     }
 }
 
-void PrintRemoved(const Codec& c, long before, int r) {
-    std::printf("\n-------- removed %12ld bytes in round %2d, P = %d, Q = %d\n", before - c.total, r, c.run.P,
-                c.run.Q);
-    PrintFileSize(c);
+void ReportRemoved(const Codec& c, long before, int r) {
+    c.run.reporter().roundRemoved(before - c.total, r, c.run.P, c.run.Q);
+    ReportFileSize(c);
 }
 
 // The image of round r + 1 lies just before the end of the data: turn it
@@ -196,9 +204,9 @@ void TurnBackNextImage(Codec& c, int r) {
     rounds::NextImageSize(c.plan.sizes[r], run.N, &turned);
     if (turned) {
         ImageTranspose(next, run.P, run.Q);
-        WritePGM(RoundFile("./output/image-%d-T-R.pgm", r).c_str(), next, run.Q, run.P);
+        c.out().pgm(RoundFile("image-%d-T-R.pgm", r), next, run.Q, run.P);
     } else {
-        WritePGM(RoundFile("./output/image-%d-R.pgm", r).c_str(), next, run.P, run.Q);
+        c.out().pgm(RoundFile("image-%d-R.pgm", r), next, run.P, run.Q);
     }
 }
 
@@ -210,20 +218,20 @@ void DecodeRound(Codec& c, int r) {
         TurnBackNextImage(c, r);
         run.P = c.plan.sizes[r].P;
         run.Q = c.plan.sizes[r].Q;
-        std::printf("P = %d, Q = %d\n", run.P, run.Q);
+        run.reporter().roundSize(run.P, run.Q);
         SetGeometry(c, r);
         flag = 1;
     }
     c.total = inter_CONTEXT_reconstruction(run.projections.data(), run.encoded.data(), c.total, run.params.data(),
-                                           run.N, run.rows(), run.maxBins, flag);
-    PrintRemoved(c, before, r);
-    WritePGM(RoundFile("./output/last-proj-%d-R.pgm", r).c_str(), LastSlot(c), run.lastP(), run.rows());
+                                           run.N, run.rows(), run.maxBins, flag, run.reporter());
+    ReportRemoved(c, before, r);
+    c.out().pgm(RoundFile("last-proj-%d-R.pgm", r), LastSlot(c), run.lastP(), run.rows());
     const long pixels = static_cast<long>(run.P) * run.Q;
     int* rebuilt = StreamRoom(c, pixels);
     Rebuild(c, rebuilt);
-    WritePGM(RoundFile("./output/image-%d-R.pgm", r).c_str(), rebuilt, run.P, run.Q);
+    c.out().pgm(RoundFile("image-%d-R.pgm", r), rebuilt, run.P, run.Q);
     c.total += pixels;
-    PrintFileSize(c);
+    ReportFileSize(c);
 }
 
 }  // namespace
@@ -251,24 +259,97 @@ RoundPlan PlanRounds(int P, int Q, int N, int rounds) {
     return plan;
 }
 
-void RunCodec(int argc, char** argv, RoundTrip* trip) {
-    Codec c;
-    Start(c, argc, argv);
+namespace {
+
+const Outputs& Silent() {
+    static const Outputs silent = Outputs::Silent();
+    return silent;
+}
+
+void Decode(Codec& c) {
+    for (int r = c.run.rounds - 1; r >= 0; --r) DecodeRound(c, r);
+}
+
+// Round 0's image closes the buffer; anything before it is data left undecoded.
+long Remaining(const Codec& c) { return c.total - static_cast<long>(c.run.P) * c.run.Q; }
+
+mojette::CoderResult RoundTripOf(Codec& c, const mojette::ImageSource& source, RoundTrip* trip) {
+    Start(c, source);
     if (trip) {
         trip->size = {c.run.P, c.run.Q};
         trip->pre = c.run.image;
     }
     Encode(c);
-    for (int r = c.run.rounds - 1; r >= 0; --r) DecodeRound(c, r);
+    Decode(c);
+    const long remaining = Remaining(c);
+    const auto rebuilt = c.run.encoded.begin() + remaining;
+    mojette::CoderResult& result = c.run.result;
+    result.checksRebuild = true;
+    result.rebuilt = remaining == 0 && std::equal(c.input.begin(), c.input.end(), rebuilt);
     if (trip) {
-        // Round 0's image closes the buffer; anything before it is data left undecoded.
-        trip->remaining = c.total - static_cast<long>(c.run.P) * c.run.Q;
-        trip->rebuilt.assign(c.run.encoded.begin() + trip->remaining, c.run.encoded.begin() + c.total);
+        trip->remaining = remaining;
+        trip->rebuilt.assign(rebuilt, c.run.encoded.begin() + c.total);
     }
+    return result;
+}
+
+}  // namespace
+
+mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                   const Outputs& out, RoundTrip* trip) {
+    Codec c;
+    rounds::SetRunArguments(c.run, P, Q, N, rounds);
+    c.run.out = &out;
+    return RoundTripOf(c, source, trip);
+}
+
+void RunCodec(int argc, char** argv, RoundTrip* trip) {
+    Codec c;
+    rounds::ReadRunArguments(c.run, argc, argv);
+    RoundTripOf(c, mojette::ImageSource::File(c.run.path), trip);
+}
+
+EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
+    Codec c;
+    rounds::SetRunArguments(c.run, P, Q, N, rounds);
+    c.run.out = &Silent();
+    Start(c, mojette::ImageSource::Pixels({pixels, P, Q}));
+    Encode(c);
+    c.run.encoded.resize(static_cast<std::size_t>(c.total));
+    return {std::move(c.run.encoded), Q > P};
+}
+
+std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N, int rounds) {
+    Codec c;
+    rounds::SetRunArguments(c.run, P, Q, N, rounds);
+    c.run.out = &Silent();
+    CheckArguments(c.run);
+    Plan(c);
+    Allocate(c, 0, 0);
+    const int last = rounds - 1;
+    c.run.P = c.plan.sizes[last].P;
+    c.run.Q = c.plan.sizes[last].Q;
+    SetGeometry(c, last);
+    c.run.encoded = ints;
+    c.total = static_cast<long>(ints.size());
+    Decode(c);
+    const long remaining = Remaining(c);
+    if (remaining != 0)
+        Fatal("ERROR: the coded stream holds %ld ints that no round decodes.\n", remaining);
+    std::vector<int> image(c.run.encoded.begin() + remaining, c.run.encoded.begin() + c.total);
+    // Back to the input's orientation: round 0 coded it on its side.
+    if (Q > P) ImageTranspose(image.data(), c.run.P, c.run.Q);
+    return image;
 }
 
 int Main(int argc, char** argv) {
-    return RunProgram([&] { RunCodec(argc, argv); });
+    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxcodec),
+                      [&](const Outputs& out) {
+                          Codec c;
+                          rounds::ReadRunArguments(c.run, argc, argv);
+                          c.run.out = &out;
+                          RoundTripOf(c, mojette::ImageSource::File(c.run.path), nullptr);
+                      });
 }
 
 }  // namespace ctxcodec

@@ -4,7 +4,10 @@
 // first and rebuilds every round's image, writing each under ./output/.
 #include <vector>
 
+#include "coders/coder_result.hpp"
+#include "coders/image_source.hpp"
 #include "context/round_driver.hpp"
+#include "report/outputs.hpp"
 
 namespace ctxcodec {
 
@@ -31,9 +34,13 @@ struct RoundTrip {
     long remaining = 0;        // ints of coded data left after the last decoding
 };
 
-// The whole run for the command line P Q image N rounds; when `trip` is
-// given it receives what the run rebuilt.
+// The whole run for the command line P Q image N rounds, on the console
+// and under ./output/; when `trip` is given it receives what the run rebuilt.
 void RunCodec(int argc, char** argv, RoundTrip* trip = nullptr);
+
+// The same run for P Q N ROUNDS on `source`, through `out`.
+mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                   const Outputs& out, RoundTrip* trip = nullptr);
 
 // The program: exit status 0 after a finished run, 1 after an error.
 int Main(int argc, char** argv);

@@ -13,7 +13,7 @@ struct EncodedStream {
 // Codes a P by Q image of grey levels 0 to 255 with N projections over
 // `rounds` rounds. Throws FatalError with the program's message outside
 // ctxcodec's limits.
-EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds, int threads = 1);
+EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds);
 
 // Rebuilds the P by Q image (the input's orientation) from a stream of
 // EncodeStream with the same P, Q, N and rounds. A stream that does not

@@ -8,10 +8,10 @@ StreamWriter::StreamWriter(std::vector<int>& cells, long position) : cells_(cell
     if (position_ < 0) Fatal("ERROR: a coded stream cannot start at position %ld\n", position_);
 }
 
-void StreamWriter::grow(long needed) {
-    // Doubling keeps the cost of growth linear in the length of the stream.
-    const long doubled = 2 * static_cast<long>(cells_.size());
-    cells_.resize(static_cast<std::size_t>(std::max(needed, doubled)), 0);
+void GrowToHold(std::vector<int>& cells, long needed) {
+    if (needed <= static_cast<long>(cells.size())) return;
+    const long doubled = 2 * static_cast<long>(cells.size());
+    cells.resize(static_cast<std::size_t>(std::max(needed, doubled)), 0);
 }
 
 int PutValue(StreamWriter& out, int value) {

@@ -21,6 +21,10 @@ inline constexpr int kProjectionEnd = 1001;
 inline constexpr int kEscapeStep = 256;
 inline constexpr int kLargestPlainValue = 255;
 
+// Grows `cells` (zero-filled) to hold at least `needed` ints; doubling keeps
+// the cost of growth linear in the final length.
+void GrowToHold(std::vector<int>& cells, long needed);
+
 // Writes forward into a caller's vector from a given position, growing it
 // (zero-filled) whenever the next int would not fit. `reserve` grows it once
 // ahead of a run of puts, so that they find the room already there.
@@ -29,17 +33,15 @@ public:
     StreamWriter(std::vector<int>& cells, long position);
 
     void reserve(long ints) {
-        if (position_ + ints > static_cast<long>(cells_.size())) grow(position_ + ints);
+        if (position_ + ints > static_cast<long>(cells_.size())) GrowToHold(cells_, position_ + ints);
     }
     void put(int value) {
-        if (position_ >= static_cast<long>(cells_.size())) [[unlikely]] grow(position_ + 1);
+        if (position_ >= static_cast<long>(cells_.size())) [[unlikely]] GrowToHold(cells_, position_ + 1);
         cells_[position_++] = value;
     }
     long position() const { return position_; }
 
 private:
-    void grow(long needed);
-
     std::vector<int>& cells_;
     long position_;
 };

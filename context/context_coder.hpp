@@ -5,10 +5,17 @@
 // CALIC. Every routine reads slot i of `projections` (slots maxBins ints
 // apart, N + 1 slots, the last one spare) as `rows` rows of p_i bins, cut at
 // the end of its slot (the last projection's at the end of the spare slot),
-// and prints its report line.
+// and reports its line through `out`; `counts`, when given, receives its counts.
 #include <vector>
 
 #include "lib/mojette/projection.hpp"
+#include "report/outputs.hpp"
+
+// What the context coders count as they code, for a caller's result record.
+struct ContextCounts {
+    long outliers = 0;  // codes stored above 255
+    long extra = 0;     // the "extra" figure of the report line
+};
 
 namespace ctxcodec {
 // The coder that ctxcodec's decoder inverts. Writes the round's values into
@@ -19,11 +26,11 @@ namespace ctxcodec {
 // is taken off a code, and its (column, row) recorded, while it is above 255;
 // the codes are folded to grey levels 0 .. 255 in `image` (p_{N-1} wide, rows
 // high, so imageCells must be at least p_{N-1} * rows) and written to
-// "./output/2nd-last-proj.pgm"; the stream gets 1001 alone, or the list in
+// "2nd-last-proj.pgm"; the stream gets 1001 alone, or the list in
 // 999 brackets. The projections are only read.
 long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
                               const int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              int flag);
+                              int flag, const Outputs& out = Outputs::Standard(), ContextCounts* counts = nullptr);
 }  // namespace ctxcodec
 
 namespace ctxrounds {
@@ -32,12 +39,13 @@ namespace ctxrounds {
 // single 256 taken off a code of the next image.
 long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
                               const int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              int flag);
+                              int flag, const Outputs& out = Outputs::Standard(), ContextCounts* counts = nullptr);
 }  // namespace ctxrounds
 
 namespace ctxcode {
 // Codes the projections in place; prints "there are %d outliers > 255".
-void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
+void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out = Outputs::Standard(), ContextCounts* counts = nullptr);
 }  // namespace ctxcode
 
 namespace ctxrounds2 {
@@ -46,9 +54,11 @@ namespace ctxrounds2 {
 // 0 .. N-2, then the last projection's list) goes to `extraData`, which holds
 // exactly it afterwards; returns its length.
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              std::vector<int>& extraData);
+                              std::vector<int>& extraData, const Outputs& out = Outputs::Standard(),
+                              ContextCounts* counts = nullptr);
 }  // namespace ctxrounds2
 
 // ctxcode INTRA: every projection coded in place by itself with CALIC, one
 // context table for all of them; prints "there are %d outliers > 255".
-void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
+void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out = Outputs::Standard(), ContextCounts* counts = nullptr);

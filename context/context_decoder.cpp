@@ -1,6 +1,5 @@
 #include "context/context_decoder.hpp"
 
-#include <cstdio>
 #include <vector>
 
 #include "context/coded_stream.hpp"
@@ -37,8 +36,8 @@ void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, in
                            Read&& read) {
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
-    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::causal>(buffer, i, r.n);
-    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
+    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
         const int cells = r.cellsInRow(e);
         for (int f = 0; f < cells; ++f) {
@@ -57,7 +56,7 @@ void DecodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
     context::LastProjectionModel<CodecForm> model(r.n);
-    context::CodedRaster<CodecForm::causal> raster{&buffer, r.start, r.n, r.start};
+    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
         model.startRow();
         const int cells = r.cellsInRow(e);
@@ -99,11 +98,11 @@ int ReadListNumber(const Stream& in, long& position, long end) {
 // image after the data, folded back into codes, with 256 added back for every
 // list entry. Returns where the codes begin; *dataEnd receives the last int
 // of the data before the list.
-long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
+long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd, const Reporter& reporter) {
     long position = in.length - 1;
     while (position > 0 && !IsMarker(in.at(position))) --position;
     const int found = in.at(position);
-    std::printf("position %ld, value = %d\n", in.length - 1 - position, found);
+    reporter.listPosition(in.length - 1 - position, found);
     const long codes = position + 1;
     const long cells = static_cast<long>(p) * rows;
     if (codes + cells > in.length)
@@ -115,7 +114,7 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
         return codes;
     }
     if (found != kListBracket) {
-        std::printf("error lost data position\n");
+        reporter.lostDataPosition();
         *dataEnd = position;
         return codes;
     }
@@ -125,7 +124,7 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
     for (long r = open + 1; r < position;) {
         const int column = ReadListNumber(in, r, position);
         const int difference = ReadListNumber(in, r, position);
-        std::printf("x = %4d, y = %4d\n", column, difference);
+        reporter.listEntry(column, difference);
         entries.push_back({column, difference});
     }
     int row = 0;
@@ -134,7 +133,7 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
         const int column = entries[k].column;
         if (column >= 0 && column < p && row >= 0 && row < rows)
             in.data[codes + static_cast<long>(row) * p + column] += kEscapeStep;
-        std::printf("x = %4d, y = %4d\n", column, row);
+        reporter.listEntry(column, row);
     }
     *dataEnd = open - 1;
     return codes;
@@ -143,12 +142,12 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd) {
 // Finds projection i's values before the data end: they follow the marker
 // before them (1001 of projection i - 1, or the previous round's closing 999)
 // or start the stream. Returns where they begin and moves *dataEnd before them.
-long CodesOfProjection(const Stream& in, long* dataEnd) {
+long CodesOfProjection(const Stream& in, long* dataEnd, const Reporter& reporter) {
     long position = *dataEnd;
     if (in.at(position) == kProjectionEnd) --position;
     while (position > 0 && !IsMarker(in.at(position))) --position;
     const int found = in.at(position);
-    std::printf("moved %ld, value %d\n", position - *dataEnd, found);
+    reporter.markerMoved(position - *dataEnd, found);
     if (found == kProjectionEnd) {
         *dataEnd = position - 1;
         return position + 1;
@@ -165,7 +164,7 @@ long CodesOfProjection(const Stream& in, long* dataEnd) {
 }  // namespace
 
 long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, const ProjParam* params,
-                                  int N, int rows, long maxBins, int flag) {
+                                  int N, int rows, long maxBins, int flag, const Reporter& reporter) {
     if (N < 2) Fatal("ERROR: the context decoder needs at least 2 projections, got N = %d\n", N);
     const Stream in{stream, length};
     const SlotBuffer buffer(projections, N, maxBins);
@@ -175,13 +174,13 @@ long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, co
         long read = LastCodesOfFinalRound(in, &dataEnd);
         DecodeLastProjection(buffer, params, N, rows, [&] { return ReadValueForward(stream, length, read); });
     } else {
-        long read = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd);
+        long read = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd, reporter);
         // Restored codes are taken as they stand: with 256 added back a code
         // can equal a reserved value.
         DecodeLastProjection(buffer, params, N, rows, [&] { return stream[read++]; });
     }
     for (int i = N - 2; i >= 0; --i) {
-        long read = CodesOfProjection(in, &dataEnd);
+        long read = CodesOfProjection(in, &dataEnd, reporter);
         DecodeInterProjection(buffer, params, i, N, rows, [&] { return ReadValueForward(stream, length, read); });
     }
     return dataEnd + 1;

@@ -2,6 +2,7 @@
 // ctxcodec's context decoder: rebuilds one round's projections from the end
 // of the coded stream written by ctxcodec::inter_CONTEXT_prediction.
 #include "lib/mojette/projection.hpp"
+#include "report/reporter.hpp"
 
 // Decodes the round whose data end the first `length` ints of `stream` and
 // returns the number of ints that precede that data (what is left for the
@@ -19,4 +20,5 @@
 // beforehand. The stream is changed in place: the appended codes are
 // converted and their list entries added back.
 long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, const ProjParam* params,
-                                  int N, int rows, long maxBins, int flag);
+                                  int N, int rows, long maxBins, int flag,
+                                  const Reporter& reporter = Reporter::Console());

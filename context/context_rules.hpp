@@ -82,7 +82,7 @@ inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, 
 // rows, and row 2 up to column N, take the reference bin itself, so that no
 // shifted neighbourhood reaches before the start of slot i + 1.
 template <class Form>
-int InterStreamPrediction(const CodedRaster<Form::causal>& raster, const single::ReferenceRaster& ref,
+int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
                           int e, int f, int N) {
     int prediction;
     if (e < 2 || (e == 2 && f <= N)) {
@@ -143,7 +143,7 @@ struct LastProjectionModel {
 // from `bin`, the true value; the separate form (a decoder does not have the
 // bin yet) learns in LastProjectionModel::learn.
 template <class Form>
-int LastStreamPrediction(const CodedRaster<Form::causal>& raster, LastProjectionModel<Form>& model, int e,
+int LastStreamPrediction(const CodedRaster<Form::decodable>& raster, LastProjectionModel<Form>& model, int e,
                          int f, int N, int bin, int* index) {
     *index = -1;
     const long c = raster.current;

@@ -2,7 +2,6 @@
 // ctxcode's INTRA coder): every slot is overwritten with its codes, while a
 // row window keeps the uncoded bins of the last three raster rows.
 #include <cmath>
-#include <cstdio>
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
@@ -59,13 +58,12 @@ void CodeProjectionByItself(const SlotBuffer& buffer, RowWindow& window, const R
             prediction = prediction < 0.0 ? 0.0 : (prediction > s ? static_cast<double>(s) : prediction);
             const int predicted = static_cast<int>(prediction);
             int code = MapResidual<Form>(cell - predicted, predicted, s);
-            if constexpr (Form::reducesLargeCodes) {
+            if constexpr (Form::bounded) {
                 if (listsLargeCodes && code > kLargestPlainValue) {
                     code -= kEscapeStep;
                     counts.list.push_back(ListEntry{f, e});
                 }
-            }
-            if constexpr (Form::countsOutliers) {
+            } else {
                 if (code > kLargestPlainValue) ++counts.outliers;
             }
             cell = code;
@@ -94,13 +92,12 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
                 int code = 0;  // past the projection's bins
                 if (index - r.start < r.bins) {
                     code = MapResidual<Form>(cell - prediction, prediction, s);
-                    if constexpr (Form::reducesLargeCodes) {
+                    if constexpr (Form::bounded) {
                         if (code > kLargestPlainValue) {
                             code -= kEscapeStep;
                             ++counts.extra;
                         }
-                    }
-                    if constexpr (Form::countsOutliers) {
+                    } else {
                         if (code > kLargestPlainValue) ++counts.outliers;
                     }
                 }
@@ -109,8 +106,8 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
         }
     }
     std::vector<typename Form::Context> table(kCalicContexts, typename Form::Context{});
-    const double first = Form::halfBoundFirst ? s / 2 : 128 * N;
-    if constexpr (Form::reducesLargeCodes) counts.list.reserve(static_cast<std::size_t>(maxBins));
+    const double first = Form::bounded ? s / 2 : 128 * N;
+    if constexpr (Form::bounded) counts.list.reserve(static_cast<std::size_t>(maxBins));
     CodeProjectionByItself<Form>(buffer, window, single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p),
                                  N, first, table.data(), true, counts);
     return counts;
@@ -119,15 +116,17 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
 }  // namespace
 
 namespace ctxcode {
-void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const InPlaceCounts counts = CodeInPlace<CodeForm>(projections, params, N, rows, maxBins);
-    std::printf("there are %d outliers > 255\n", counts.outliers);
+void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out, ContextCounts* counts) {
+    const InPlaceCounts coded = CodeInPlace<CodeForm>(projections, params, N, rows, maxBins);
+    out.reporter.outliers(coded.outliers);
+    if (counts) counts->outliers += coded.outliers;
 }
 }  // namespace ctxcode
 
 namespace ctxrounds2 {
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              std::vector<int>& extraData) {
+                              std::vector<int>& extraData, const Outputs& outputs, ContextCounts* totals) {
     const InPlaceCounts counts = CodeInPlace<Rounds2Form>(projections, params, N, rows, maxBins);
     // The extra data may outgrow the spare slot (noise images reduce most
     // codes), so it goes to a buffer of its own that grows as needed.
@@ -137,13 +136,14 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
     for (int k = 0; k < counts.extra; ++k) out.put(kEscapeValue);
     const long entryInts = PutListEntries(out, counts.list);
     extraData.resize(static_cast<std::size_t>(out.position()));
-    std::printf("extra = %4d, last = %4ld (%4ld bytes)\n", counts.extra, static_cast<long>(counts.list.size()),
-                entryInts);
+    outputs.reporter.extraAndLast(counts.extra, static_cast<long>(counts.list.size()), entryInts);
+    if (totals) totals->extra += counts.extra;
     return out.position();
 }
 }  // namespace ctxrounds2
 
-void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                              const Outputs& out, ContextCounts* totals) {
     const SlotBuffer buffer(projections, N, maxBins);
     RowWindow window(single::LargestRowLength(params, N));
     std::vector<NarrowContext> table(kCalicContexts, NarrowContext{});
@@ -151,5 +151,6 @@ void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
     for (int i = 0; i < N; ++i)
         CodeProjectionByItself<CodeForm>(buffer, window, single::RasterOf(buffer, params, i, rows, params[i].p), N,
                                          128.0 * N, table.data(), false, counts);
-    std::printf("there are %d outliers > 255\n", counts.outliers);
+    out.reporter.outliers(counts.outliers);
+    if (totals) totals->outliers += counts.outliers;
 }

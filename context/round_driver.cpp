@@ -5,12 +5,12 @@
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
+#include "coders/program_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "lib/image/pgm_file.hpp"
+#include "report/program_main.hpp"
 #include "lib/predict/residual_map.hpp"
-#include "lib/stats/entropy.hpp"
 
 namespace rounds {
 
@@ -29,18 +29,25 @@ void ReadBackLastProjection(const std::vector<int>& stream, long last, int* imag
 }
 
 void WriteRoundImage(const RoundRun& run, int r, bool turned) {
-    char path[64];
-    std::snprintf(path, sizeof path, turned ? "./output/image-%d-T.pgm" : "./output/image-%d.pgm", r);
-    WritePGM(path, run.image.data(), run.P, run.Q);
+    char name[64];
+    std::snprintf(name, sizeof name, turned ? "image-%d-T.pgm" : "image-%d.pgm", r);
+    run.out->pgm(name, run.image.data(), run.P, run.Q);
 }
 
-void RunCtxrounds(int argc, char** argv) {
-    RoundRun run;
-    ReadRoundArguments(run, argc, argv);
+// The checks of a run before its image is read: arguments, output folder, image size.
+void StartRun(RoundRun& run, const mojette::ImageSource& source, const Outputs& out) {
+    run.out = &out;
+    CheckRoundArguments(run);
+    out.files.requireFolder();
+    CheckImageSize(run, source);
+}
+
+void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outputs& out) {
+    StartRun(run, source, out);
     // The final round reads its last projection's codes back into the image
     // buffer; a small image with a large N makes them more than its pixels.
     AllocateFirstRound(run, run.rounds > 0 ? FinalRasterCells({run.P, run.Q}, run.N, run.rounds) : 0);
-    ReadAndProject(run);
+    ReadAndProject(run, source);
     long pos = 0;
     const long imageCells = static_cast<long>(run.image.size());
     for (int r = 0; r < run.rounds; ++r) {
@@ -48,14 +55,14 @@ void RunCtxrounds(int argc, char** argv) {
         const bool final = r == run.rounds - 1;
         const long size = ctxrounds::inter_CONTEXT_prediction(run.image.data(), imageCells, run.encoded, pos,
                                                               run.projections.data(), run.params.data(), run.N,
-                                                              rows, run.maxBins, final ? 0 : 1);
-        std::printf("\n-------- extra %12ld bytes in round %2d\n", size, r);
+                                                              rows, run.maxBins, final ? 0 : 1, out, &run.counts);
+        out.reporter.roundExtra(size, r);
         if (final) {
             ReadBackLastProjection(run.encoded, pos + size - 1, run.image.data(), p, rows);
-            WritePGM("./output/last-proj.pgm", run.image.data(), p, run.params[run.N - 1].bins / p);
+            out.pgm("last-proj.pgm", run.image.data(), p, run.params[run.N - 1].bins / p);
             pos += size;
-            const double bits = static_cast<double>(pos) * Entropy(run.encoded.data(), pos);
-            PrintFinalFigures(run, bits, pos);
+            const double bits = static_cast<double>(pos) * run.entropy()(run.encoded.data(), pos);
+            ReportFinalFigures(run, bits, pos);
         } else {
             pos += size;
             const bool turned = MoveToNextSize(run);
@@ -69,25 +76,23 @@ void RunCtxrounds(int argc, char** argv) {
 // Appends `count` ints to the gathered codes of a round, growing the buffer
 // as needed.
 void Gather(std::vector<int>& encoded, long& total, const int* from, long count) {
-    if (total + count > static_cast<long>(encoded.size()))
-        encoded.resize(static_cast<std::size_t>(std::max(total + count, 2 * static_cast<long>(encoded.size()))), 0);
+    GrowToHold(encoded, total + count);
     ImageCopy(encoded.data() + total, from, count);
     total += count;
 }
 
 void WriteCodedSlots(const RoundRun& run, int r) {
-    char path[64];
+    char name[64];
     for (int s = 0; s < run.N; ++s) {
-        std::snprintf(path, sizeof path, "./output/proj-%d-INTER-%d.pgm", r, s);
-        WritePGM(path, run.projections.data() + s * run.maxBins, run.params[s].p, run.rows());
+        std::snprintf(name, sizeof name, "proj-%d-INTER-%d.pgm", r, s);
+        run.out->pgm(name, run.projections.data() + s * run.maxBins, run.params[s].p, run.rows());
     }
 }
 
-void RunCtxrounds2(int argc, char** argv) {
-    RoundRun run;
-    ReadRoundArguments(run, argc, argv);
+void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outputs& out) {
+    StartRun(run, source, out);
     AllocateFirstRound(run, 0);
-    ReadAndProject(run);
+    ReadAndProject(run, source);
     long sum = 0, total = 0;
     double bits = 0;
     std::vector<int> extraData;
@@ -96,8 +101,8 @@ void RunCtxrounds2(int argc, char** argv) {
         const long stride = run.maxBins;
         int* const slots = run.projections.data();
         const long size =
-            ctxrounds2::inter_CONTEXT_prediction(slots, run.params.data(), N, rows, stride, extraData);
-        std::printf("\n-------- extra data is %ld bytes\n", size);
+            ctxrounds2::inter_CONTEXT_prediction(slots, run.params.data(), N, rows, stride, extraData, out, &run.counts);
+        out.reporter.extraData(size);
         sum += total;
         total = 0;
         for (int s = 0; s < N - 1; ++s) Gather(run.encoded, total, slots + s * stride, run.params[s].bins);
@@ -110,17 +115,17 @@ void RunCtxrounds2(int argc, char** argv) {
         if (r == run.rounds - 1) {
             Gather(run.encoded, total, slots + (N - 1) * stride, run.params[N - 1].bins);
             sum += total;
-            bits += static_cast<double>(total) * Entropy(run.encoded.data(), total);
-            PrintFinalFigures(run, bits, sum);
+            bits += static_cast<double>(total) * run.entropy()(run.encoded.data(), total);
+            ReportFinalFigures(run, bits, sum);
         } else {
-            bits += static_cast<double>(total) * Entropy(run.encoded.data(), total);
+            bits += static_cast<double>(total) * run.entropy()(run.encoded.data(), total);
             const bool turned = MoveToNextSize(run);
             const long pixels = static_cast<long>(run.P) * run.Q;
             ImageCopy(run.image.data(), slots + (N - 1) * stride, pixels);
             UndoCALICGreyLevels(run.image.data(), pixels);
-            char path[64];
-            std::snprintf(path, sizeof path, "./output/image-%d.pgm", r);
-            WritePGM(path, run.image.data(), p, rows);
+            char name[64];
+            std::snprintf(name, sizeof name, "image-%d.pgm", r);
+            out.pgm(name, run.image.data(), p, rows);
             if (turned) {
                 ImageTranspose(run.image.data(), run.Q, run.P);
                 WriteRoundImage(run, r, true);
@@ -132,12 +137,36 @@ void RunCtxrounds2(int argc, char** argv) {
 
 }  // namespace
 
+mojette::CoderResult CodeCtxrounds(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                   const Outputs& out) {
+    RoundRun run;
+    SetRunArguments(run, P, Q, N, rounds);
+    RunCtxrounds(run, source, out);
+    return run.result;
+}
+
+mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                    const Outputs& out) {
+    RoundRun run;
+    SetRunArguments(run, P, Q, N, rounds);
+    RunCtxrounds2(run, source, out);
+    return run.result;
+}
+
 int CtxroundsMain(int argc, char** argv) {
-    return RunProgram([&] { RunCtxrounds(argc, argv); });
+    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxrounds), [&](const Outputs& out) {
+        RoundRun run;
+        ReadRunArguments(run, argc, argv);
+        RunCtxrounds(run, mojette::ImageSource::File(run.path), out);
+    });
 }
 
 int Ctxrounds2Main(int argc, char** argv) {
-    return RunProgram([&] { RunCtxrounds2(argc, argv); });
+    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxrounds2), [&](const Outputs& out) {
+        RoundRun run;
+        ReadRunArguments(run, argc, argv);
+        RunCtxrounds2(run, mojette::ImageSource::File(run.path), out);
+    });
 }
 
 }  // namespace rounds

@@ -3,6 +3,10 @@
 // projection but the last with the context coder, and the last projection's
 // codes, folded to grey levels, become the next round's image; the final
 // round codes the last projection as well. Neither program decodes.
+#include "coders/coder_result.hpp"
+#include "coders/image_source.hpp"
+#include "report/outputs.hpp"
+
 namespace rounds {
 
 // The size of a round's image, P >= Q.
@@ -18,6 +22,12 @@ ImageSize NextImageSize(ImageSize size, int N, bool* turned);
 // Refuses, with one "ERROR: ..." line, a run whose later rounds would need
 // more than the buffers of the first: a larger image or larger slots.
 void CheckLaterRoundsFit(ImageSize first, int N, int rounds);
+
+// The runs for P Q N ROUNDS on `source`, checked as the programs check them.
+mojette::CoderResult CodeCtxrounds(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                   const Outputs& out);
+mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                                    const Outputs& out);
 
 // The programs: exit status 0 after a finished run, 1 after an error.
 int CtxroundsMain(int argc, char** argv);

@@ -1,15 +1,12 @@
 #include "context/round_setup.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "lib/image/pgm_file.hpp"
-#include "lib/stats/entropy.hpp"
 #include "single/arguments.hpp"
 #include "single/directions.hpp"
-#include "single/driver.hpp"
+#include "single/run_buffers.hpp"
 
 namespace rounds {
 
@@ -53,20 +50,28 @@ long FinalRasterCells(ImageSize first, int N, int rounds) {
     return (size.Q + N - 1L) * LastDirection(size.P, N);
 }
 
-void ReadRunArguments(RoundRun& run, int argc, char** argv) {
-    run.P = single::ReadIntArgument(argc, argv, 1, "ERROR: could not read in image width, P.\n");
-    run.Q = single::ReadIntArgument(argc, argv, 2, "ERROR: could not read in image height, Q.\n");
-    run.path = argc > 3 ? argv[3] : "";
-    run.N = single::ReadIntArgument(argc, argv, 4, "ERROR: could not read in nunber of projections\n");
-    run.rounds = single::ReadIntArgument(argc, argv, 5, "ERROR: could not read in nunber of loops\n");
+void SetRunArguments(RoundRun& run, int P, int Q, int N, int rounds) {
+    run.P = run.givenP = P;
+    run.Q = run.givenQ = Q;
+    run.N = N;
+    run.rounds = rounds;
+    run.transposed = false;
     if (run.Q > run.P) {
         std::swap(run.P, run.Q);
         run.transposed = true;
     }
 }
 
-void ReadRoundArguments(RoundRun& run, int argc, char** argv) {
-    ReadRunArguments(run, argc, argv);
+void ReadRunArguments(RoundRun& run, int argc, char** argv) {
+    const int P = single::ReadIntArgument(argc, argv, 1, "ERROR: could not read in image width, P.\n");
+    const int Q = single::ReadIntArgument(argc, argv, 2, "ERROR: could not read in image height, Q.\n");
+    run.path = argc > 3 ? argv[3] : "";
+    const int N = single::ReadIntArgument(argc, argv, 4, "ERROR: could not read in nunber of projections\n");
+    const int rounds = single::ReadIntArgument(argc, argv, 5, "ERROR: could not read in nunber of loops\n");
+    SetRunArguments(run, P, Q, N, rounds);
+}
+
+void CheckRoundArguments(RoundRun& run) {
     if (run.rounds < 0) Fatal("ERROR: number of rounds %d is negative; give 0 or more rounds.\n", run.rounds);
     if (run.N < 2)
         Fatal("ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
@@ -87,25 +92,26 @@ void SetGeometry(RoundRun& run) {
 }
 
 void AllocateFirstRound(RoundRun& run, long imageCells) {
-    run.image = single::AllocateCells(std::max(imageCells, run.inputPixels),
-                                      "ERROR: Image memory could not be allocated.\n");
     SetGeometry(run);
     const long cells = (run.N + 1L) * run.maxBins;
-    run.projections = single::AllocateCells(cells, "ERROR: Projection memory could not be allocated.\n");
-    run.encoded = single::AllocateCells(cells, "ERROR: Projection Encoded memory could not be allocated.\n");
+    single::AllocateRunBuffers(run, std::max(imageCells, run.inputPixels), cells, cells);
 }
 
 void Project(RoundRun& run) {
     zero_tail::MojetteProject(run.projections.data(), run.N, run.params.data(), run.image.data(), run.P, run.Q);
 }
 
-void ReadAndProject(RoundRun& run) {
+void CheckImageSize(const RoundRun& run, const mojette::ImageSource& source) {
+    source.checkSize(run.givenP, run.givenQ, run.reporter());
+}
+
+void ReadAndProject(RoundRun& run, const mojette::ImageSource& source) {
     const long pixels = run.inputPixels;
-    ReadPGM(run.path, run.image.data(), pixels);
+    source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
-    WritePGM("./output/image.pgm", run.image.data(), run.P, run.Q);
-    run.imageBits = static_cast<double>(pixels) * Entropy(run.image.data(), pixels);
-    std::printf("Image compression ratio = %7.2f\n", 100.0 * run.imageBits / (8.0 * pixels));
+    run.out->pgm("image.pgm", run.image.data(), run.P, run.Q);
+    run.imageBits = static_cast<double>(pixels) * run.entropy()(run.image.data(), pixels);
+    run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * pixels));
     Project(run);
 }
 
@@ -115,18 +121,22 @@ bool MoveToNextSize(RoundRun& run) {
     run.P = next.P;
     run.Q = next.Q;
     run.transposed = turned;
-    std::printf("P = %d, Q = %d\n", run.P, run.Q);
+    run.reporter().roundSize(run.P, run.Q);
     SetGeometry(run);
     return turned;
 }
 
-void PrintFinalFigures(const RoundRun& run, double bits, long codedCount) {
-    const double pixels = static_cast<double>(run.inputPixels);
-    std::printf("Inter-enc. compression ratio =  %7.2f  or  %7.2f  (%7.2f bpp or %7.2f bpb)\n",
-                100.0 * bits / run.imageBits, 100.0 * bits / (8.0 * pixels), bits / pixels,
-                bits / static_cast<double>(codedCount));
-    std::printf("filesize is %ld bins increased from %ld pixels a ratio of %7.2f\n", codedCount, run.inputPixels,
-                static_cast<double>(codedCount) / pixels);
+void ReportFinalFigures(RoundRun& run, double bits, long codedCount) {
+    mojette::CoderResult& r = run.result;
+    r.pixels = run.inputPixels;
+    r.bins = codedCount;
+    r.imageBits = run.imageBits;
+    r.codedBits = bits;
+    r.outliers = run.counts.outliers;
+    r.extra = run.counts.extra;
+    r.setRatios();
+    run.reporter().roundFigures(r.ratioImage, r.ratioRaw, r.bpp, r.bpb);
+    run.reporter().codedCount(codedCount, run.inputPixels, r.binsPerPixel);
 }
 
 }  // namespace rounds

@@ -4,20 +4,33 @@
 // and the final figures.
 #include <vector>
 
+#include "coders/coder_result.hpp"
+#include "coders/entropy_meter.hpp"
+#include "coders/image_source.hpp"
+#include "context/context_coder.hpp"
 #include "context/round_driver.hpp"
 #include "lib/mojette/projection.hpp"
+#include "report/outputs.hpp"
+#include "single/run_buffers.hpp"
 
 namespace rounds {
 
-struct RoundRun {
+struct RoundRun : single::RunBuffers {
     int P = 0, Q = 0, N = 0, rounds = 0;
+    int givenP = 0, givenQ = 0;  // the size on the command line, before any turn
     const char* path = "";
     bool transposed = false;  // the current image must be turned on its side to be P wide
     long inputPixels = 0;     // P0 * Q0
     double imageBits = 0;
     std::vector<ProjParam> params;
     long maxBins = 0;  // the current round's largest bins: its slot stride
-    std::vector<int> image, projections, encoded;
+
+    const Outputs* out = &Outputs::Standard();
+    mojette::CoderResult result;  // the figures, as the run reports them
+    ContextCounts counts;
+
+    const Reporter& reporter() const { return out->reporter; }
+    mojette::EntropyMeter entropy() { return {out->reporter, result.entropies}; }
 
     int rows() const { return Q + N - 1; }
     int lastP() const { return params[N - 1].p; }
@@ -27,9 +40,11 @@ struct RoundRun {
 // on its side; checks nothing more.
 void ReadRunArguments(RoundRun& run, int argc, char** argv);
 
-// Reads the command line as ReadRunArguments does and refuses what cannot
-// run, before anything is allocated.
-void ReadRoundArguments(RoundRun& run, int argc, char** argv);
+// Refuses what cannot run, before anything is allocated.
+void CheckRoundArguments(RoundRun& run);
+
+// The run's arguments, turned as ReadRunArguments turns them.
+void SetRunArguments(RoundRun& run, int P, int Q, int N, int rounds);
 
 // The largest bins of the projections of a P by Q image: its slot stride.
 long LargestBinsOf(ImageSize size, int N);
@@ -63,19 +78,24 @@ void AllocateFirstRound(RoundRun& run, long imageCells);
 // Directions, geometry and slot stride for the current P, Q.
 void SetGeometry(RoundRun& run);
 
-// Reads the image, turns it if needed, writes ./output/image.pgm, prints the
-// image ratio and projects the image.
-void ReadAndProject(RoundRun& run);
+// Refuses an image of another size than the command line's, before any
+// buffer is had.
+void CheckImageSize(const RoundRun& run, const mojette::ImageSource& source);
+
+// Reads the image, turns it if needed, writes image.pgm, reports the image
+// ratio and projects the image.
+void ReadAndProject(RoundRun& run, const mojette::ImageSource& source);
 
 // Projects the current image with the current geometry.
 void Project(RoundRun& run);
 
-// The next round's size from the round just coded; prints "P = %d, Q = %d"
+// The next round's size from the round just coded; reports "P = %d, Q = %d"
 // and sets the geometry. Returns whether the image must be turned.
 bool MoveToNextSize(RoundRun& run);
 
-// The ratio and file-size lines of the final round.
-void PrintFinalFigures(const RoundRun& run, double bits, long codedCount);
+// The figures of the final round: the ratio and file-size lines, and the
+// result record when the run has one.
+void ReportFinalFigures(RoundRun& run, double bits, long codedCount);
 
 // The final round's last-projection raster, p_{N-1} by rows, in cells.
 long FinalRasterCells(ImageSize first, int N, int rounds);

@@ -1,13 +1,10 @@
 // The stream versions of the inter context coder (ctxcodec, ctxrounds): the
 // projection buffer is only read and every code goes to the coded stream, or,
 // for the last projection of a round that continues, to the next image.
-#include <cstdio>
-
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_rules.hpp"
 #include "lib/fatal.hpp"
-#include "lib/image/pgm_file.hpp"
 #include "lib/predict/residual_map.hpp"
 
 namespace {
@@ -18,7 +15,7 @@ using single::SlotBuffer;
 
 template <class Form>
 int PutCoded(StreamWriter& out, int value) {
-    if constexpr (Form::repeatsEscapes) {
+    if constexpr (Form::decodable) {
         return PutValue(out, value);
     } else {
         return PutValueOnce(out, value);
@@ -29,7 +26,7 @@ int PutCoded(StreamWriter& out, int value) {
 // so that the puts of the per-bin loop never grow the stream in ordinary use.
 template <class Form>
 long StreamRoom(long cells, int N) {
-    return cells * (Form::repeatsEscapes ? IntsPerValue(PredictionBound(N)) : 2) + 1;
+    return cells * (Form::decodable ? IntsPerValue(PredictionBound(N)) : 2) + 1;
 }
 
 // Projections 0 .. N-2; returns the escapes written.
@@ -39,8 +36,8 @@ int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int 
     int escapes = 0;
     for (int i = 0; i < N - 1; ++i) {
         const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
-        const single::ReferenceRaster ref = ReferenceOf<Form::causal>(buffer, i, r.n);
-        CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+        const single::ReferenceRaster ref = ReferenceOf<Form::decodable>(buffer, i, r.n);
+        CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
         out.reserve(StreamRoom<Form>(r.cells, N));
         for (int e = 0; e < r.rows; ++e) {
             const int cells = r.cellsInRow(e);
@@ -51,7 +48,7 @@ int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int 
                 escapes += PutCoded<Form>(out, remap_bounded::remapError(residual, prediction, s));
             }
         }
-        if constexpr (Form::marksStream) out.put(kProjectionEnd);
+        if constexpr (Form::decodable) out.put(kProjectionEnd);
     }
     return escapes;
 }
@@ -59,13 +56,13 @@ int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int 
 // A code of the next image above 255 loses 256 and its place is listed: once
 // in ctxrounds, as often as it takes to reach 0 .. 255 in ctxcodec.
 template <class Form>
-int ReduceForNextImage(int code, int f, int e, std::vector<ListEntry>& list) {
+int ReduceForNextImage(int code, int f, int e, std::vector<ListEntry>& list, const Reporter& reporter) {
     auto record = [&] {
         code -= kEscapeStep;
         list.push_back(ListEntry{f, e});
-        if constexpr (Form::marksStream) std::printf("x = %4d, y = %4d\n", f, e);
+        if constexpr (Form::decodable) reporter.listEntry(f, e);
     };
-    if constexpr (Form::reducesFully) {
+    if constexpr (Form::decodable) {
         while (code > kLargestPlainValue) record();
     } else {
         if (code > kLargestPlainValue) record();
@@ -81,11 +78,11 @@ struct LastCounts {
 
 template <class Form>
 LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, int* image,
-                              int flag, StreamWriter& out) {
+                              int flag, StreamWriter& out, const Outputs& outputs) {
     const int s = PredictionBound(N);
     const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
     LastProjectionModel<Form> model(r.n);
-    CodedRaster<Form::causal> raster{&buffer, r.start, r.n, r.start};
+    CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
     std::vector<ListEntry> list;
     LastCounts counts;
     if (flag == 0) {
@@ -107,7 +104,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
             if (flag == 0) {
                 counts.escapes += PutCoded<Form>(out, code);
             } else {
-                image[static_cast<long>(e) * r.n + f] = ReduceForNextImage<Form>(code, f, e, list);
+                image[static_cast<long>(e) * r.n + f] = ReduceForNextImage<Form>(code, f, e, list, outputs.reporter);
             }
         }
     }
@@ -116,7 +113,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
     const long imageCells = static_cast<long>(rows) * r.n;
     for (long c = r.cells; c < imageCells; ++c) image[c] = 0;  // raster cut short: nothing coded there
     counts.entries = static_cast<long>(list.size());
-    if constexpr (Form::marksStream) {
+    if constexpr (Form::decodable) {
         if (list.empty()) {
             out.put(kProjectionEnd);
         } else {
@@ -128,13 +125,14 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
         counts.entryInts = PutListEntries(out, list);
     }
     UndoCALICGreyLevels(image, imageCells);
-    WritePGM("./output/2nd-last-proj.pgm", image, r.n, rows);
+    outputs.pgm("2nd-last-proj.pgm", image, r.n, rows);
     return counts;
 }
 
 template <class Form>
 long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long position, const int* projections,
-                  const ProjParam* params, int N, int rows, long maxBins, int flag) {
+                  const ProjParam* params, int N, int rows, long maxBins, int flag, const Outputs& outputs,
+                  ContextCounts* counts) {
     if (N < 2) Fatal("ERROR: the context coder needs at least 2 projections, got N = %d\n", N);
     const long nextImageCells = static_cast<long>(rows) * params[N - 1].p;
     if (flag != 0 && (image == nullptr || nextImageCells > imageCells))
@@ -144,12 +142,13 @@ long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long po
     const SlotBuffer buffer(const_cast<int*>(projections), N, maxBins);
     StreamWriter out(stream, position);
     const int extra = CodeInterProjections<Form>(buffer, params, N, rows, out);
-    const LastCounts last = CodeLastProjection<Form>(buffer, params, N, rows, image, flag, out);
+    const LastCounts last = CodeLastProjection<Form>(buffer, params, N, rows, image, flag, out, outputs);
     if (flag == 0) {
-        std::printf("extra = %4d, last = %4d (%4d bytes)\n", extra, last.escapes, last.escapes);
+        outputs.reporter.extraAndLast(extra, last.escapes, last.escapes);
     } else {
-        std::printf("extra = %4d, last = %4ld (%4ld bytes)\n", extra, last.entries, last.entryInts);
+        outputs.reporter.extraAndLast(extra, last.entries, last.entryInts);
     }
+    if (counts) counts->extra += extra;
     return out.position() - position;
 }
 
@@ -158,17 +157,17 @@ long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long po
 namespace ctxcodec {
 long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
                               const int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              int flag) {
+                              int flag, const Outputs& out, ContextCounts* counts) {
     return CodeToStream<CodecForm>(image, imageCells, stream, position, projections, params, N, rows, maxBins,
-                                   flag);
+                                   flag, out, counts);
 }
 }  // namespace ctxcodec
 
 namespace ctxrounds {
 long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,
                               const int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              int flag) {
+                              int flag, const Outputs& out, ContextCounts* counts) {
     return CodeToStream<RoundsForm>(image, imageCells, stream, position, projections, params, N, rows, maxBins,
-                                    flag);
+                                    flag, out, counts);
 }
 }  // namespace ctxrounds

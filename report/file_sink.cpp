@@ -1,8 +1,16 @@
 #include "report/file_sink.hpp"
 
-#include "lib/image/pgm_file.hpp"
+#include <sys/stat.h>
+#include <unistd.h>
 
-void FileSink::pgm(const Reporter&, const std::string& name, const int* cells, long width, long height) const {
+#include "lib/fatal.hpp"
+
+void FileSink::requireFolder() const {
     if (!writes_) return;
-    WritePGM(path(name).c_str(), cells, static_cast<int>(width), static_cast<int>(height));
+    struct stat status {};
+    // Without it every file of the run would be lost, one line each.
+    if (stat(folder_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || access(folder_.c_str(), W_OK | X_OK) != 0)
+        Fatal("ERROR: %s is not a writable folder: create it (mkdir %s) or run where it is; the run writes its "
+              "images there.\n",
+              folder_.c_str(), folder_ == "./output/" ? "output" : folder_.c_str());
 }

@@ -27,16 +27,27 @@ void Reporter::imageHeader(const PnmHeader& header) const {
 
 void Reporter::notSquare() const { line("Image is NOT of pxp form...\n"); }
 
-void Reporter::projectionCount(char first, char second, const char* info, int count) const {
+void Reporter::projectionType(char first, char second, const char* info) const {
     line("TYPE: %c%c\nINFO: %s", first, second, info);
-    line("# OF PROJECTIONS:...%d\n", count);
 }
+void Reporter::projectionCount(int count) const { line("# OF PROJECTIONS:...%d\n", count); }
 
 void Reporter::fileNotOpened(const char* path) const { line("%s could not be opened.\n", path); }
+
+void Reporter::fileNotWritten(const char* path, const char* reason) const {
+    line("ERROR: %s could not be written: %s\n", path, reason);
+}
 
 void Reporter::filesLost(int count, const char* folder) const {
     line("ERROR: %d output file%s could not be written under %s\n", count, count == 1 ? "" : "s", folder);
 }
+
+void Reporter::missingTheta(double theta) const { line("missing theta = %0.4f\n", theta); }
+void Reporter::zoomTime(double seconds, bool endsLine) const {
+    line(endsLine ? "time: %0.3f\n" : "time: %0.3f\t", seconds);
+}
+void Reporter::largestBinCount(int n) const { line("nm = %d\n", n); }
+void Reporter::pictureNotOpened(const char* path) const { line("ERROR: %s could not be opened.\n", path); }
 
 void Reporter::entropy(const EntropyBlock& b) const {
     line("\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"

@@ -24,10 +24,18 @@ public:
     void fileOpened() const;
     void imageHeader(const PnmHeader& header) const;
     void notSquare() const;
-    void projectionCount(char first, char second, const char* info, int count) const;
+    void projectionType(char first, char second, const char* info) const;
+    void projectionCount(int count) const;
     // Output files.
     void fileNotOpened(const char* path) const;
+    void fileNotWritten(const char* path, const char* reason) const;
     void filesLost(int count, const char* folder) const;
+
+    // The geometry toolkit.
+    void missingTheta(double theta) const;
+    void zoomTime(double seconds, bool endsLine) const;
+    void largestBinCount(int n) const;                 // "nm = %d"
+    void pictureNotOpened(const char* path) const;     // "ERROR: <path> could not be opened."
 
     // Figures.
     void entropy(const EntropyBlock& block) const;

@@ -9,12 +9,12 @@
 namespace single {
 
 int ReadIntArgument(int argc, char** argv, int position, const char* message) {
-    if (position >= argc) Fatal("%s", message);
+    if (position >= argc) FatalArgument("%s", message);
     const char* text = argv[position];
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) Fatal("%s", message);
+    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX) FatalArgument("%s", message);
     return static_cast<int>(value);
 }
 

@@ -1,63 +1,75 @@
 #pragma once
-// The single-pass driver: parse the command line, project the image, code
-// every projection once with the program's INTRA or INTER predictor, report
-// the entropy figures and write the residual projections.
-#include <cstdio>
+// The single-pass driver: project the image, code every projection once with
+// the program's INTRA or INTER predictor, measure the entropy figures and
+// write the residual projections.
+#include <algorithm>
 #include <vector>
 
-#include "lib/fatal.hpp"
-#include "lib/image/pgm_file.hpp"
+#include "coders/coder_result.hpp"
+#include "coders/entropy_meter.hpp"
+#include "coders/image_source.hpp"
+#include "coders/program_help.hpp"
+#include "context/context_coder.hpp"
 #include "lib/mojette/projection.hpp"
-#include "lib/stats/entropy.hpp"
+#include "report/outputs.hpp"
+#include "report/program_main.hpp"
 #include "single/arguments.hpp"
 #include "single/program.hpp"
 #include "single/report.hpp"
+#include "single/run_buffers.hpp"
 
 namespace single {
 
-struct Run {
+struct Arguments {
     int P = 0, Q = 0, N = 0, type = 0;
-    const char* path = nullptr;
-    std::vector<ProjParam> params;
-    long maxBins = 0;
-    std::vector<int> image, projections, encoded;
+    const char* path = "";
 };
 
-// Zero-filled buffer of `count` ints; `message` when it cannot be had.
-std::vector<int> AllocateCells(long count, const char* message);
+struct Run : RunBuffers {
+    Arguments args;
+    const Outputs& out;
+    mojette::CoderResult& result;
+    std::vector<ProjParam> params;
+    long maxBins = 0;
+
+    int rows() const { return args.Q + args.N - 1; }
+    mojette::EntropyMeter entropy() { return {out.reporter, result.entropies}; }
+};
+
+// P Q IMAGE N TYPE, read in the programs' order; nothing checked yet.
+Arguments ReadArguments(int argc, char** argv);
 
 template <typename Program>
-void ParseAndAllocate(Run& run, int argc, char** argv) {
-    run.P = ReadIntArgument(argc, argv, 1, "ERROR: could not read in image width, P.\n");
-    run.Q = ReadIntArgument(argc, argv, 2, "ERROR: could not read in image height, Q.\n");
-    run.N = ReadIntArgument(argc, argv, 4, "ERROR: could not read in nunber of projections\n");
-    run.type = ReadIntArgument(argc, argv, 5,
-                               "ERROR: could not read in compression type. INTER = 1, INTRA = 0\n");
-    run.path = argc > 3 ? argv[3] : "";
-    CheckImageAndProjections(run.P, run.Q, run.N, Program::minimumN);
-    CheckBufferSizes(run.P, run.Q, run.N, LargestBins(Program::directions, run.P, run.Q, run.N));
-    Program::CheckArguments(run.P, run.Q, run.N, run.type);
+void CheckArguments(const Arguments& a) {
+    CheckImageAndProjections(a.P, a.Q, a.N, Program::minimumN);
+    CheckBufferSizes(a.P, a.Q, a.N, LargestBins(Program::directions, a.P, a.Q, a.N));
+    Program::CheckArguments(a.P, a.Q, a.N, a.type);
+}
 
-    run.image = AllocateCells(static_cast<long>(run.P) * run.Q, "ERROR: Image memory could not be allocated.\n");
-    const std::vector<int> directions = MakeDirections(Program::directions, run.P, run.N);
+template <typename Program>
+void SetGeometry(Run& run) {
+    const Arguments& a = run.args;
+    const std::vector<int> directions = MakeDirections(Program::directions, a.P, a.N);
     if constexpr (Program::printsDirections) {
-        for (int i = 0; i < run.N; ++i)
-            std::printf("proj %2d is (%5d,%5d).\n", i, directions[2 * i], directions[2 * i + 1]);
+        for (int i = 0; i < a.N; ++i) run.out.reporter.direction(i, directions[2 * i], directions[2 * i + 1]);
     }
-    run.params.assign(run.N + 1, ProjParam{});
-    MojetteProjectionPARAM(run.params.data(), run.N, directions.data(), run.P, run.Q);
-    run.maxBins = MaxBins(run.params.data(), run.N);
-    const long cells = (run.N + 1L) * run.maxBins;
-    run.projections = AllocateCells(cells, "ERROR: Projection memory could not be allocated.\n");
-    run.encoded = AllocateCells(cells, "ERROR: Projection Encoded memory could not be allocated.\n");
+    run.params.assign(a.N + 1, ProjParam{});
+    MojetteProjectionPARAM(run.params.data(), a.N, directions.data(), a.P, a.Q);
+    run.maxBins = MaxBins(run.params.data(), a.N);
+}
+
+inline void Allocate(Run& run) {
+    const long cells = (run.args.N + 1L) * run.maxBins;
+    AllocateRunBuffers(run, static_cast<long>(run.args.P) * run.args.Q, cells, cells);
 }
 
 template <typename Program>
 void Project(Run& run, int* target) {
+    const Arguments& a = run.args;
     if constexpr (Program::tail == Tail::Marked) {
-        marked_tail::MojetteProject(target, run.N, run.params.data(), run.image.data(), run.P, run.Q);
+        marked_tail::MojetteProject(target, a.N, run.params.data(), run.image.data(), a.P, a.Q);
     } else {
-        zero_tail::MojetteProject(target, run.N, run.params.data(), run.image.data(), run.P, run.Q);
+        zero_tail::MojetteProject(target, a.N, run.params.data(), run.image.data(), a.P, a.Q);
     }
 }
 
@@ -66,57 +78,80 @@ void CallPredictor(Predictor predictor, Run& run, int rows) {
     PredictorTimer timer;
     if constexpr (Program::timed) timer.start();
     if constexpr (Program::passesWidth) {
-        predictor(run.projections.data(), run.params.data(), run.N, rows, run.maxBins, run.P);
+        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins, run.args.P);
+    } else if constexpr (Program::countsOutliers) {
+        ContextCounts counts;
+        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins, run.out, &counts);
+        run.result.outliers = counts.outliers;
     } else {
-        predictor(run.projections.data(), run.params.data(), run.N, rows, run.maxBins);
+        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins);
     }
-    if constexpr (Program::timed) timer.stopAndPrint();
+    if constexpr (Program::timed) timer.stop(run.out.reporter);
 }
 
 template <typename Program>
 void Code(Run& run) {
-    const int rows = run.Q + run.N - 1;
-    const double imageBits = static_cast<double>(run.P) * run.Q *
-                             Entropy(run.image.data(), static_cast<long>(run.P) * run.Q);
-    const bool intra = run.type == 0;
-    if (!intra && run.type != 1) return;
-    double codedBits;
+    const Arguments& a = run.args;
+    mojette::CoderResult& result = run.result;
+    result.pixels = static_cast<long>(a.P) * a.Q;
+    result.imageBits = static_cast<double>(result.pixels) * run.entropy()(run.image.data(), result.pixels);
+    const bool intra = a.type == 0;
+    if (!intra && a.type != 1) return;
     if (intra) {
-        CallPredictor<Program>(Program::intra, run, rows - Program::intraRowsLess);
-        codedBits = IntraCodedBits(run.projections.data(), run.params.data(), run.N, run.maxBins,
-                                   run.encoded.data());
+        CallPredictor<Program>(Program::intra, run, run.rows() - Program::intraRowsLess);
+        result.codedBits = IntraCodedBits(run.projections.data(), run.params.data(), a.N, run.maxBins,
+                                          run.encoded.data(), run.entropy());
     } else {
-        CallPredictor<Program>(Program::inter, run, rows);
-        codedBits = InterCodedBits(run.projections.data(), run.params.data(), run.N, run.maxBins);
+        CallPredictor<Program>(Program::inter, run, run.rows());
+        result.codedBits =
+            InterCodedBits(run.projections.data(), run.params.data(), a.N, run.maxBins, run.entropy());
     }
-    PrintCompressionRatio(intra, codedBits, imageBits, run.P, run.Q, Program::reportsBpp);
-    if constexpr (Program::countsOutOfRange) PrintOutOfRangeCounts(run.projections.data(), run.N, run.maxBins);
+    result.bins = BinCount(run.params.data(), a.N);
+    result.setRatios();
+    if constexpr (Program::reportsBpp) {
+        run.out.reporter.compressionRatioBpp(intra, result.ratioImage, result.ratioRaw, result.bpp);
+    } else {
+        run.out.reporter.compressionRatio(intra, result.ratioImage, result.ratioRaw);
+    }
+    if constexpr (Program::countsOutOfRange)
+        ReportOutOfRangeCounts(run.projections.data(), a.N, run.maxBins, run.out.reporter);
     if constexpr (Program::rewritesInterOutput) {
-        if (!intra) FoldInterResiduals(run.projections.data(), run.N, run.maxBins);
+        if (!intra) FoldInterResiduals(run.projections.data(), a.N, run.maxBins);
     }
-    WriteProjectionImages(run.projections.data(), run.params.data(), run.N, run.maxBins, rows, intra,
-                          Program::offsetsOutput);
+    WriteProjectionImages(run.projections.data(), run.params.data(), a.N, run.maxBins, run.rows(), intra,
+                          Program::offsetsOutput, run.out);
 }
 
+// The whole run of a program on `source`, after its arguments were read.
 template <typename Program>
-void RunSinglePass(int argc, char** argv) {
-    Run run;
-    ParseAndAllocate<Program>(run, argc, argv);
+mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageSource& source, const Outputs& out) {
+    CheckArguments<Program>(args);
+    out.files.requireFolder();
+    mojette::CoderResult result;
+    Run run{{}, args, out, result, {}, 0};
+    SetGeometry<Program>(run);
+    // A file of another size is refused before its buffers are had.
+    source.checkSize(args.P, args.Q, out.reporter);
+    Allocate(run);
     if constexpr (Program::measuresScale) {
         std::fill(run.image.begin(), run.image.end(), 1);
         Project<Program>(run, run.encoded.data());
-        std::printf("scale = %d\n", LargestBinCount(run.encoded.data(), run.params.data(), run.N, run.maxBins));
+        out.reporter.scale(LargestBinCount(run.encoded.data(), run.params.data(), args.N, run.maxBins));
     }
-    ReadPGM(run.path, run.image.data(), static_cast<long>(run.P) * run.Q);
-    WritePGM("./output/image.pgm", run.image.data(), run.P, run.Q);
+    source.read(run.image.data(), args.P, args.Q, out.reporter);
+    out.pgm("image.pgm", run.image.data(), args.P, args.Q);
     Project<Program>(run, run.projections.data());
     Code<Program>(run);
+    return result;
 }
 
-// The whole program: exit status 0 after a finished run, 1 after an error.
+// The program: exit status 0 after a finished run, 1 after an error.
 template <typename Program>
 int Main(int argc, char** argv) {
-    return RunProgram([&] { RunSinglePass<Program>(argc, argv); });
+    return RunProgram(argc, argv, mojette::HelpOf(Program::coder), [&](const Outputs& out) {
+        const Arguments args = ReadArguments(argc, argv);
+        CodeSinglePass<Program>(args, mojette::ImageSource::File(args.path), out);
+    });
 }
 
 }  // namespace single

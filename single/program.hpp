@@ -8,7 +8,8 @@
 //   };
 //
 // Predictors take (projections, params, N, rows, maxBins), and P as a sixth
-// argument when `passesWidth` is set.
+// argument when `passesWidth` is set, or the run's Outputs and counts when
+// `countsOutliers` is.
 #include "single/directions.hpp"
 
 namespace single {
@@ -28,6 +29,7 @@ struct ReferenceProgram {
     static constexpr Tail tail = Tail::Marked;
     static constexpr bool offsetsOutput = true;       // projection images written with offset 128
     static constexpr bool rewritesInterOutput = false;  // INTER slots folded to grey levels before writing
+    static constexpr bool countsOutliers = false;     // the context coder's "outliers" line and count
     // Limits of the program's own predictors, checked after the driver's own
     // and before anything is allocated; ends the run with "ERROR: ..." when
     // the arguments are outside them.
@@ -56,6 +58,7 @@ struct ContextProgram : ReferenceProgram {
     static constexpr Tail tail = Tail::Zero;
     static constexpr bool offsetsOutput = false;
     static constexpr bool rewritesInterOutput = true;
+    static constexpr bool countsOutliers = true;
 };
 
 }  // namespace single

@@ -27,39 +27,34 @@ void PredictorTimer::start() {
     cpuStart_ = CpuSeconds();
 }
 
-void PredictorTimer::stopAndPrint() const {
+void PredictorTimer::stop(const Reporter& reporter) const {
     const double cpu = CpuSeconds() - cpuStart_;
     const long wall = static_cast<long>(std::time(nullptr)) - wallStart_;
-    std::printf("CPU time = %7.2f secs.\nUser Time = %d secs.\n\n", cpu, static_cast<int>(wall));
+    reporter.predictorTime(cpu, wall);
 }
 
-double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded) {
+double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded,
+                      const mojette::EntropyMeter& entropy) {
     long total = 0;
     for (int i = 0; i < N; ++i) {
         ImageCopy(encoded + total, projections + i * maxBins, params[i].bins);
         total += params[i].bins;
     }
-    return static_cast<double>(total) * Entropy(encoded, total);
+    return static_cast<double>(total) * entropy(encoded, total);
 }
 
-double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins) {
+double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins,
+                      const mojette::EntropyMeter& entropy) {
     double bits = 0.0;
     for (int i = 0; i < N; ++i)
-        bits += static_cast<double>(params[i].bins) * Entropy(projections + i * maxBins, params[i].bins);
+        bits += static_cast<double>(params[i].bins) * entropy(projections + i * maxBins, params[i].bins);
     return bits;
 }
 
-void PrintCompressionRatio(bool intra, double codedBits, double imageBits, int P, int Q, bool withBpp) {
-    const long rawBits = 8L * P * Q;
-    const double ofImage = 100.0 * codedBits / imageBits;
-    const double ofRaw = 100.0 * codedBits / static_cast<double>(rawBits);
-    const char* label = intra ? "Intra" : "Inter";
-    if (withBpp) {
-        std::printf("%s-enc. compression ratio = %7.2f  or  %7.2f (%7.2f bpp)\n", label, ofImage, ofRaw,
-                    codedBits / (static_cast<double>(P) * Q));
-    } else {
-        std::printf("%s-enc. compression ratio = %7.2f  or  %7.2f\n", label, ofImage, ofRaw);
-    }
+long BinCount(const ProjParam* params, int N) {
+    long bins = 0;
+    for (int i = 0; i < N; ++i) bins += params[i].bins;
+    return bins;
 }
 
 int LargestBinCount(const int* projections, const ProjParam* params, int N, long maxBins) {
@@ -70,14 +65,14 @@ int LargestBinCount(const int* projections, const ProjParam* params, int N, long
     return largest;
 }
 
-void PrintOutOfRangeCounts(const int* projections, int N, long maxBins) {
+void ReportOutOfRangeCounts(const int* projections, int N, long maxBins, const Reporter& reporter) {
     for (int i = 0; i < N; ++i) {
         int outside = 0;
         for (long b = 0; b < maxBins; ++b) {
             const int v = projections[i * maxBins + b];
             if (v > 127 || v < -127) ++outside;
         }
-        std::printf("proj-%d has %4d bin values outside -127 to 127.\n", i, outside);
+        reporter.outOfRange(i, outside);
     }
 }
 
@@ -90,15 +85,15 @@ void FoldInterResiduals(int* projections, int N, long maxBins) {
 }
 
 void WriteProjectionImages(const int* projections, const ProjParam* params, int N, long maxBins,
-                           int rows, bool intra, bool withOffset) {
-    char path[64];
+                           int rows, bool intra, bool withOffset, const Outputs& out) {
+    char name[64];
     for (int i = 0; i < N; ++i) {
-        std::snprintf(path, sizeof path, "./output/proj%s-%d.pgm", intra ? "INTRA" : "INTER", i);
+        std::snprintf(name, sizeof name, "proj%s-%d.pgm", intra ? "INTRA" : "INTER", i);
         const int width = AbsoluteRowLength(params[i]);
         if (withOffset) {
-            WriteOffsetPGM(path, projections + i * maxBins, width, rows, 128);
+            out.offsetPgm(name, projections + i * maxBins, width, rows, 128);
         } else {
-            WritePGM(path, projections + i * maxBins, width, rows);
+            out.pgm(name, projections + i * maxBins, width, rows);
         }
     }
 }

@@ -2,7 +2,9 @@
 // The measuring and writing steps of a single-pass run.
 #include <sys/resource.h>
 
+#include "coders/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
+#include "report/outputs.hpp"
 
 namespace single {
 
@@ -10,7 +12,7 @@ namespace single {
 class PredictorTimer {
 public:
     void start();
-    void stopAndPrint() const;
+    void stop(const Reporter& reporter) const;
 
 private:
     long wallStart_ = 0;
@@ -19,24 +21,27 @@ private:
 
 // Coded bits with one symbol distribution for all projections: the bins of
 // every slot laid end to end in `encoded`.
-double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded);
+double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded,
+                      const mojette::EntropyMeter& entropy);
 
 // Coded bits with one symbol distribution per projection.
-double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins);
+double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins,
+                      const mojette::EntropyMeter& entropy);
 
-void PrintCompressionRatio(bool intra, double codedBits, double imageBits, int P, int Q, bool withBpp);
+// The bins of the N projections.
+long BinCount(const ProjParam* params, int N);
 
 // The largest number of pixels that meet in one bin (all-ones projection).
 int LargestBinCount(const int* projections, const ProjParam* params, int N, long maxBins);
 
-void PrintOutOfRangeCounts(const int* projections, int N, long maxBins);
+void ReportOutOfRangeCounts(const int* projections, int N, long maxBins, const Reporter& reporter);
 
 // Folds every INTER residual of the N slots to a grey level around 128:
 // even v -> v / 2 + 128, odd v -> -(v + 257) / 2.
 void FoldInterResiduals(int* projections, int N, long maxBins);
 
-// Writes slot i as a |p_i| by rows image, "./output/proj<mode>-<i>.pgm".
+// Writes slot i as a |p_i| by rows image, "proj<mode>-<i>.pgm".
 void WriteProjectionImages(const int* projections, const ProjParam* params, int N, long maxBins,
-                           int rows, bool intra, bool withOffset);
+                           int rows, bool intra, bool withOffset, const Outputs& out);
 
 }  // namespace single

@@ -21,13 +21,13 @@ constexpr const char* kDataMemory = "ERROR: Data Memory could not be allocated.\
 
 struct BottomRight {
     static constexpr const char* kName = "KthetaZoom";
-    static constexpr const char* kTimeLine = "time: %0.3f\t";
+    static constexpr bool kTimeEndsLine = false;
     static int Offset(int D) { return D; }
 };
 
 struct Centered {
     static constexpr const char* kName = "KthetaZoomCentered";
-    static constexpr const char* kTimeLine = "time: %0.3f\n";
+    static constexpr bool kTimeEndsLine = true;
     static int Offset(int D) { return D / 2; }
 };
 
@@ -74,7 +74,7 @@ void ProjectFrame(int* bins, const ProjVector& d, int N, const int* window, long
 
 template <typename Placement>
 void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const int* image,
-          long W, int x0, int y0) {
+          long W, int x0, int y0, const Reporter& reporter) {
     const char* routine = Placement::kName;
     CheckKthetaSet(routine, small, n, LONG_MAX);
     CheckKthetaSet(routine, large, N, LONG_MAX);
@@ -107,7 +107,7 @@ void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const 
         const ProjVector& d = large[j];
         int* bins = array + j * cl;
         if (steps[j].missing >= 0)
-            std::printf("missing theta = %0.4f\n", static_cast<double>(small[steps[j].missing].theta));
+            reporter.missingTheta(static_cast<double>(small[steps[j].missing].theta));
         const int s = steps[j].shared;
         // Each row is cleared just before it is filled, while it is in cache.
         if (s >= 0) {
@@ -122,18 +122,17 @@ void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const 
             ProjectBlock(bins, d, N, window, W, 0, N, 0, N);
         }
     }
-    std::printf(Placement::kTimeLine,
-                static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    reporter.zoomTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, Placement::kTimeEndsLine);
 }
 
 }  // namespace
 
 void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                const int* image, long W, int x0, int y0) {
-    Zoom<BottomRight>(array, N, largeSet, n, smallSet, image, W, x0, y0);
+                const int* image, long W, int x0, int y0, const Reporter& reporter) {
+    Zoom<BottomRight>(array, N, largeSet, n, smallSet, image, W, x0, y0, reporter);
 }
 
 void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                        const int* image, long W, int x0, int y0) {
-    Zoom<Centered>(array, N, largeSet, n, smallSet, image, W, x0, y0);
+                        const int* image, long W, int x0, int y0, const Reporter& reporter) {
+    Zoom<Centered>(array, N, largeSet, n, smallSet, image, W, x0, y0, reporter);
 }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-void WriteProj(const char* path, const ProjVector* set, int N) {
+void WriteProj(const char* path, const ProjVector* set, int N, const Reporter& reporter) {
     FILE* file = std::fopen(path, "w");
     if (!file) {
-        std::printf("ERROR: %s could not be opened.\n", path);
+        reporter.pictureNotOpened(path);
         return;
     }
     std::fprintf(file, "no.\tm\tx\ty\td\ttheta\tn\n");

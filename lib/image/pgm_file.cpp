@@ -20,8 +20,7 @@ struct IntTextSample {
         long value = 0;
         const NumberStatus status = ReadIntegerText(in, &value);
         const int next = in.Peek();
-        if (status == NumberStatus::kNotNumber || !(IsSpace(next) || next == ByteReader::kEnd))
-            [[unlikely]]
+        if (status == NumberStatus::kNotNumber || !(IsSpace(next) || next == ByteReader::kEnd)) [[unlikely]]
             FailSampleText(path, index);
         if (status == NumberStatus::kTooLarge) [[unlikely]]
             FailSampleTooLarge(path, index, maxval);
@@ -33,16 +32,15 @@ struct IntTextSample {
 
 // Steps shared by both readers: the console lines, the header and the
 // element test. Leaves `in` at the first sample.
-PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count) {
+PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count, const Reporter& reporter) {
     const PnmHeader header = ParsePnmHeader(in, path);
-    PrintPnmHeader(header);
+    reporter.imageHeader(header);
     if (count > header.Pixels())
         Fatal("ERROR: %s has %ld elements, %ld required...\n", path, header.Pixels(), count);
     return header;
 }
 
-void WriteHeader(TextOutput& out, const char* magic, const char* path, int width, int height,
-                 long maxval) {
+void WriteHeader(TextOutput& out, const char* magic, const char* path, int width, int height, long maxval) {
     out.Text(magic);
     out.Text("\n#");
     out.Text(path);
@@ -69,9 +67,7 @@ void WriteRows(TextOutput& out, int width, int height, Value&& value) {
     }
 }
 
-long PixelCount(int width, int height) {
-    return width > 0 && height > 0 ? static_cast<long>(width) * height : 0;
-}
+long PixelCount(int width, int height) { return width > 0 && height > 0 ? static_cast<long>(width) * height : 0; }
 
 }  // namespace
 
@@ -83,49 +79,72 @@ PgmHeader PeekPGMHeader(const char* path) {
     return {header.width, header.height, header.maxval};
 }
 
-void ReadPGM(const char* path, int* image, long count) {
-    InputFile file(path);
-    AnnounceInputFile(path, file);
-    ByteReader in(file.get());
-    const PnmHeader header = OpenAndCheck(in, path, count);
+namespace {
+
+void ReadGrey(ByteReader& in, const PnmHeader& header, const char* path, int* image, long count) {
     // Colour files keep their blue sample.
     int* const grey[] = {image};
     int* const blue[] = {nullptr, nullptr, image};
-    ReadPixels(in, header, path, header.Colour() ? blue : grey, count,
-               IntTextSample{path, header.maxval});
+    ReadPixels(in, header, path, header.Colour() ? blue : grey, count, IntTextSample{path, header.maxval});
 }
 
-void ReadPPM(const char* path, int* red, int* green, int* blue, long count) {
+}  // namespace
+
+void ReadPGM(const char* path, int* image, long count, const Reporter& reporter) {
     InputFile file(path);
-    AnnounceInputFile(path, file);
+    AnnounceInputFile(path, file, reporter);
     ByteReader in(file.get());
-    const PnmHeader header = OpenAndCheck(in, path, count);
+    const PnmHeader header = OpenAndCheck(in, path, count, reporter);
+    ReadGrey(in, header, path, image, count);
+}
+
+void ReadPGMOfSize(const char* path, int* image, int width, int height, const Reporter& reporter) {
+    InputFile file(path);
+    AnnounceInputFile(path, file, reporter);
+    ByteReader in(file.get());
+    const PnmHeader header = ParsePnmHeader(in, path);
+    reporter.imageHeader(header);
+    // A file of another width would be read with its rows run together.
+    if (header.width != width || header.height < height)
+        Fatal(
+            "ERROR: %s is %d x %d pixels; P = %d and Q = %d take an image exactly %d pixels wide and at "
+            "least %d high.\n",
+            path, header.width, header.height, width, height, width, height);
+    if (image) ReadGrey(in, header, path, image, static_cast<long>(width) * height);
+}
+
+void ReadPPM(const char* path, int* red, int* green, int* blue, long count, const Reporter& reporter) {
+    InputFile file(path);
+    AnnounceInputFile(path, file, reporter);
+    ByteReader in(file.get());
+    const PnmHeader header = OpenAndCheck(in, path, count, reporter);
     if (!header.Colour())
-        Fatal("ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is required.\n", path,
-              header.magic[1]);
+        Fatal("ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is required.\n", path, header.magic[1]);
     int* const planes[] = {red, green, blue};
     ReadPixels(in, header, path, planes, count, IntTextSample{path, header.maxval});
 }
 
-void WritePGM(const char* path, const int* buffer, int width, int height) {
-    TextOutput out(path);
-    if (!out) return;
+bool WritePGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
+    if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     WriteRows(out, width, height, [buffer](long i) { return static_cast<long>(buffer[i]); });
+    return out.Finish();
 }
 
-void WriteOffsetPGM(const char* path, const int* buffer, int width, int height, int offset) {
-    TextOutput out(path);
-    if (!out) return;
+bool WriteOffsetPGM(const char* path, const int* buffer, int width, int height, int offset,
+                    const Reporter& reporter) {
+    TextOutput out(path, reporter);
+    if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     // In 64 bits, so that no value and offset can overflow.
-    WriteRows(out, width, height,
-              [buffer, offset](long i) { return static_cast<long>(buffer[i]) + offset; });
+    WriteRows(out, width, height, [buffer, offset](long i) { return static_cast<long>(buffer[i]) + offset; });
+    return out.Finish();
 }
 
-void WriteScaledPGM(const char* path, const int* buffer, int width, int height) {
-    TextOutput out(path);
-    if (!out) return;
+bool WriteScaledPGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
+    if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     const long count = PixelCount(width, height);
     int largest = -100000000;
@@ -141,23 +160,25 @@ void WriteScaledPGM(const char* path, const int* buffer, int width, int height) 
         const float offset = static_cast<float>(static_cast<long>(buffer[i]) - smallest);
         return static_cast<long>(std::rintf(offset / range * 255.0f));
     });
+    return out.Finish();
 }
 
-void WriteReconPGM(const char* path, const int* buffer, int width, int height) {
-    TextOutput out(path);
-    if (!out) return;
+bool WriteReconPGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
+    if (!out) return false;
     const long count = PixelCount(width, height);
     int largest = -2000000000;
     for (long i = 0; i < count; ++i)
         if (buffer[i] > largest) largest = buffer[i];
     WriteHeader(out, "P2", path, width, height, largest);
     WriteRows(out, width, height, [buffer](long i) { return static_cast<long>(buffer[i]); });
+    return out.Finish();
 }
 
-void WritePPM(const char* path, const int* red, const int* green, const int* blue, int width,
-              int height) {
-    TextOutput out(path);
-    if (!out) return;
+bool WritePPM(const char* path, const int* red, const int* green, const int* blue, int width, int height,
+              const Reporter& reporter) {
+    TextOutput out(path, reporter);
+    if (!out) return false;
     WriteHeader(out, "P3", path, width, height, 255);
     long index = 0;
     for (int r = 0; r < height; ++r) {
@@ -171,4 +192,5 @@ void WritePPM(const char* path, const int* red, const int* green, const int* blu
         }
         out.Char('\n');
     }
+    return out.Finish();
 }

@@ -153,8 +153,4 @@ PnmHeader ParsePnmHeader(ByteReader& in, const char* path) {
     return header;
 }
 
-void PrintPnmHeader(const PnmHeader& header) {
-    std::printf("TYPE: %c%c\nINFO: %s", header.magic[0], header.magic[1],
-                header.has_info ? header.info : "\n");
-    std::printf("SIZE:...%dx%d\nGEYMAX:...%d\n", header.width, header.height, header.maxval);
-}
+

@@ -37,5 +37,3 @@ PnmHeader ParsePnmHeader(ByteReader& in, const char* path);
 enum class NumberStatus { kOk, kNotNumber, kTooLarge };
 NumberStatus ReadIntegerText(ByteReader& in, long* value);
 
-// Prints "TYPE: ..\nINFO: ...", then "SIZE:...WxH\nGEYMAX:...M\n".
-void PrintPnmHeader(const PnmHeader& header);

@@ -1,11 +1,9 @@
 #include "lib/image/pnm_samples.hpp"
 
-#include <cstdio>
-
-void AnnounceInputFile(const char* path, const InputFile& file) {
-    std::printf("FILE %s ", path);
+void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter) {
+    reporter.openingFile(path);
     if (!file) Fatal("could not be opened.\n");
-    std::printf("opened OK.\n");
+    reporter.fileOpened();
 }
 
 void FailTooFewSamples(const char* path, long samples_read, long samples_needed) {

@@ -47,40 +47,39 @@ struct RealTextSample {
 };
 
 template <typename T>
-void ReadRealGrey(const char* path, T* image, long count) {
+void ReadRealGrey(const char* path, T* image, long count, const Reporter& reporter) {
     InputFile file(path);
-    AnnounceInputFile(path, file);
+    AnnounceInputFile(path, file, reporter);
     ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
-    PrintPnmHeader(header);
-    if (header.width != header.height) std::printf("Image is NOT of pxp form...\n");
+    reporter.imageHeader(header);
+    if (header.width != header.height) reporter.notSquare();
     if (header.Pixels() != count)
         Fatal("ERROR: %s has %ld pixels, %ld expected...\n", path, header.Pixels(), count);
     T* const grey[] = {image};
     T* const blue[] = {nullptr, nullptr, image};
-    ReadPixels(in, header, path, header.Colour() ? blue : grey, count,
-               RealTextSample<T>{path, header.maxval});
+    ReadPixels(in, header, path, header.Colour() ? blue : grey, count, RealTextSample<T>{path, header.maxval});
 }
 
 template <typename T>
-void ReadRealColour(const char* path, T* red, T* green, T* blue, long count) {
+void ReadRealColour(const char* path, T* red, T* green, T* blue, long count, const Reporter& reporter) {
     InputFile file(path);
-    AnnounceInputFile(path, file);
+    AnnounceInputFile(path, file, reporter);
     ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
-    PrintPnmHeader(header);
+    reporter.imageHeader(header);
     if (count > header.Pixels())
         Fatal("ERROR: %s has %ld elements, %ld required...\n", path, header.Pixels(), count);
     if (!header.Colour())
-        Fatal("ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is required.\n", path,
-              header.magic[1]);
+        Fatal(
+            "ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is "
+            "required.\n",
+            path, header.magic[1]);
     T* const planes[] = {red, green, blue};
     ReadPixels(in, header, path, planes, count, RealTextSample<T>{path, header.maxval});
 }
 
-long PixelCount(int width, int height) {
-    return width > 0 && height > 0 ? static_cast<long>(width) * height : 0;
-}
+long PixelCount(int width, int height) { return width > 0 && height > 0 ? static_cast<long>(width) * height : 0; }
 
 void WriteHeader(TextOutput& out, const char* path, int width, int height) {
     out.Text("P2\n#");
@@ -100,8 +99,8 @@ void WriteRows(TextOutput& out, const char* format, int width, int height, Value
 }
 
 template <typename T>
-void WritePlain(const char* path, const T* image, int width, int height) {
-    TextOutput out(path);
+void WritePlain(const char* path, const T* image, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
     if (!out) return;
     WriteHeader(out, path, width, height);
     WriteRows(out, "%3.0f\t", width, height, [image](long i) { return image[i]; });
@@ -110,8 +109,8 @@ void WritePlain(const char* path, const T* image, int width, int height) {
 // The extremes start from +-1e20 in the buffer's precision, as the format's
 // other writers search them.
 template <typename T>
-void WriteScaled(const char* path, const T* image, int width, int height) {
-    TextOutput out(path);
+void WriteScaled(const char* path, const T* image, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
     if (!out) return;
     WriteHeader(out, path, width, height);
     const long count = PixelCount(width, height);
@@ -130,8 +129,8 @@ void WriteScaled(const char* path, const T* image, int width, int height) {
 }
 
 template <typename T>
-void WriteRecon(const char* path, const T* image, int width, int height) {
-    TextOutput out(path);
+void WriteRecon(const char* path, const T* image, int width, int height, const Reporter& reporter) {
+    TextOutput out(path, reporter);
     if (!out) return;
     const long count = PixelCount(width, height);
     T largest = static_cast<T>(-1e20);
@@ -145,38 +144,43 @@ void WriteRecon(const char* path, const T* image, int width, int height) {
 
 }  // namespace
 
-void ReadFloatPGM(const char* path, float* image, long count) { ReadRealGrey(path, image, count); }
-
-void ReadDoublePGM(const char* path, double* image, long count) { ReadRealGrey(path, image, count); }
-
-void ReadFloatPPM(const char* path, float* red, float* green, float* blue, long count) {
-    ReadRealColour(path, red, green, blue, count);
+void ReadFloatPGM(const char* path, float* image, long count, const Reporter& reporter) {
+    ReadRealGrey(path, image, count, reporter);
 }
 
-void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count) {
-    ReadRealColour(path, red, green, blue, count);
+void ReadDoublePGM(const char* path, double* image, long count, const Reporter& reporter) {
+    ReadRealGrey(path, image, count, reporter);
 }
 
-void WriteFloatPGM(const char* path, const float* image, int width, int height) {
-    WritePlain(path, image, width, height);
+void ReadFloatPPM(const char* path, float* red, float* green, float* blue, long count, const Reporter& reporter) {
+    ReadRealColour(path, red, green, blue, count, reporter);
 }
 
-void WriteDoublePGM(const char* path, const double* image, int width, int height) {
-    WritePlain(path, image, width, height);
+void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count,
+                   const Reporter& reporter) {
+    ReadRealColour(path, red, green, blue, count, reporter);
 }
 
-void WriteScaledFloatPGM(const char* path, const float* image, int width, int height) {
-    WriteScaled(path, image, width, height);
+void WriteFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
+    WritePlain(path, image, width, height, reporter);
 }
 
-void WriteScaledDoublePGM(const char* path, const double* image, int width, int height) {
-    WriteScaled(path, image, width, height);
+void WriteDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
+    WritePlain(path, image, width, height, reporter);
 }
 
-void WriteReconFloatPGM(const char* path, const float* image, int width, int height) {
-    WriteRecon(path, image, width, height);
+void WriteScaledFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
+    WriteScaled(path, image, width, height, reporter);
 }
 
-void WriteReconDoublePGM(const char* path, const double* image, int width, int height) {
-    WriteRecon(path, image, width, height);
+void WriteScaledDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
+    WriteScaled(path, image, width, height, reporter);
+}
+
+void WriteReconFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
+    WriteRecon(path, image, width, height, reporter);
+}
+
+void WriteReconDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
+    WriteRecon(path, image, width, height, reporter);
 }

@@ -1,14 +1,17 @@
 #include "lib/image/text_output.hpp"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 namespace {
 constexpr long kBufferSize = 1L << 20;
 }
 
-TextOutput::TextOutput(const char* path) : file_(std::fopen(path, "w")) {
+TextOutput::TextOutput(const char* path, const Reporter& reporter)
+    : reporter_(reporter), path_(path), file_(std::fopen(path, "w")) {
     if (!file_) {
-        std::printf("%s could not be opened.\n", path);
+        reporter.fileNotOpened(path);
         // A closed output still takes the writers' text, into a small buffer
         // that is thrown away.
         buffer_.reset(new char[kLongestFormatted + 1]);
@@ -21,15 +24,25 @@ TextOutput::TextOutput(const char* path) : file_(std::fopen(path, "w")) {
     end_ = next_ + kBufferSize;
 }
 
-TextOutput::~TextOutput() {
-    if (!file_) return;
+TextOutput::~TextOutput() { Finish(); }
+
+bool TextOutput::Finish() {
+    if (!file_) return false;
     Flush();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        reporter_.fileNotWritten(path_, std::strerror(errno));
+    }
+    file_ = nullptr;
+    return !failed_;
 }
 
 void TextOutput::Flush() {
-    if (file_ && next_ > buffer_.get())
-        std::fwrite(buffer_.get(), 1, static_cast<std::size_t>(next_ - buffer_.get()), file_);
+    const std::size_t bytes = static_cast<std::size_t>(next_ - buffer_.get());
+    if (file_ && bytes > 0 && std::fwrite(buffer_.get(), 1, bytes, file_) != bytes && !failed_) {
+        failed_ = true;
+        reporter_.fileNotWritten(path_, std::strerror(errno));
+    }
     next_ = buffer_.get();
 }
 

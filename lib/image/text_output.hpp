@@ -5,16 +5,23 @@
 #include <cstdio>
 #include <memory>
 
+#include "report/reporter.hpp"
+
 class TextOutput {
 public:
-    // Opens path for writing; on failure prints "<path> could not be opened."
+    // Opens path for writing; on failure reports "<path> could not be opened."
     // and leaves the output closed (every call then does nothing).
-    explicit TextOutput(const char* path);
+    explicit TextOutput(const char* path, const Reporter& reporter = Reporter::Console());
     ~TextOutput();
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
 
     explicit operator bool() const { return file_ != nullptr; }
+
+    // Writes what is buffered and closes the file; false, after reporting the
+    // path and the system's reason, when any write or the close failed (a
+    // full disk). A closed output gives false.
+    bool Finish();
 
     // The same text as "%ld" would give.
     void Integer(long value) {
@@ -53,7 +60,10 @@ private:
     }
     void Flush();
 
+    const Reporter& reporter_;
+    const char* path_;
     std::FILE* file_ = nullptr;
+    bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
     char* next_ = nullptr;
     char* end_ = nullptr;

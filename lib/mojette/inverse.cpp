@@ -106,18 +106,14 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
 }  // namespace
 
 int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj,
-                            int P, int Q) {
+                            int P, int Q, const Reporter& reporter) {
     long katz = 0;
     for (int i = 0; i < N; ++i) {
         proj[i].origin =
             projections + static_cast<long>(i) * maxBins + std::labs(static_cast<long>(proj[i].minOffset));
         katz += std::labs(static_cast<long>(proj[i].p));
     }
-    if (katz < P)
-        std::printf("ERROR: Insufficient Projection Data For Reconstruction.n=%ld P=%d, Q=%d\n", katz,
-                    P, Q);
-    else
-        std::printf("Sum of p = %ld is greater than P = %d: Katz Criterion is Satisfied\n", katz, P);
+    reporter.katz(katz, P, Q);
 
     if (N <= 0 || P <= 0 || Q <= 0) return N + Q;
     CheckSlots(proj, N, maxBins, P, Q);

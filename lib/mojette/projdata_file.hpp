@@ -1,4 +1,5 @@
 #pragma once
+#include "report/reporter.hpp"
 // Projection data moved between integer buffers and files: a text file of
 // projection values under a PGM-like header, and a binary greyscale PGM.
 
@@ -15,11 +16,13 @@
 // that ends before its info line, an info line longer than 49 characters, a
 // header number that is missing, negative (count, values per projection) or
 // outside int, a value that is not an integer or lies outside int.
-int ReadPROJdataPGM(const char* path, int* destination, long capacity);
+int ReadPROJdataPGM(const char* path, int* destination, long capacity,
+                    const Reporter& reporter = Reporter::Console());
 
 // Writes width * height ints of data as a binary PGM (P5, comment "#<path>",
 // header maximum = largest value, from -100000000). Above 255 every sample
 // takes two bytes, (value / 256) and (value % 256) each cut to 8 bits (big
 // endian for 0 .. 65535); otherwise one byte, the value's low 8 bits. A file
 // that cannot be created is reported and skipped.
-void WriteProj16BinaryPGM(const char* path, const int* data, int width, int height);
+void WriteProj16BinaryPGM(const char* path, const int* data, int width, int height,
+                          const Reporter& reporter = Reporter::Console());

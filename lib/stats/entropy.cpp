@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -128,11 +127,4 @@ EntropyBlock MeasureEntropy(const int* values, long count) {
     return {count, smallest, largest, a.symbols, a.sum, a.h};
 }
 
-double Entropy(const int* values, long count) {
-    const EntropyBlock b = MeasureEntropy(values, count);
-    std::printf(
-        "\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
-        " Sum of probabilities: %f \n Entropy (in b.p.p.): %f \n 2 ^ ent: %f \n",
-        b.count, b.smallest, b.largest, b.symbols, b.sum, b.entropy, std::pow(2.0, b.entropy));
-    return b.entropy;
-}
+double Entropy(const int* values, long count) { return MeasureEntropy(values, count).entropy; }

@@ -150,13 +150,19 @@ class InPlaceCoders : public ::testing::TestWithParam<Case> {};
 
 // One of ctxcode's coders against the plain reading: the coded slots, and
 // the outlier line it prints.
-void ExpectCtxcodeMatches(const Case& c, Coder coder, void (*predict)(int*, const ProjParam*, int, int, long)) {
+using InPlaceCoder = void (*)(int*, const ProjParam*, int, int, long, const Outputs&, ContextCounts*);
+
+void ExpectCtxcodeMatches(const Case& c, Coder coder, InPlaceCoder predict) {
     textbook_rasters::Projected pr = ZeroTailed(c);
     const int rows = c.Q + c.N - 1;
     const Expected expected = TextbookContext(pr, rows, coder).run();
-    const std::string output = Captured([&] { predict(pr.cells.data(), pr.params.data(), pr.N, rows, pr.maxBins); });
+    ContextCounts counts;
+    const std::string output = Captured([&] {
+        predict(pr.cells.data(), pr.params.data(), pr.N, rows, pr.maxBins, Outputs::Standard(), &counts);
+    });
     EXPECT_EQ(pr.cells, expected.cells);
     EXPECT_EQ(output, "there are " + std::to_string(expected.outliers) + " outliers > 255\n");
+    EXPECT_EQ(counts.outliers, expected.outliers);
 }
 
 TEST_P(InPlaceCoders, CtxcodeIntraMatchesThePlainReading) {

@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"one_row", {"8", "1", "row.pgm", "1", "0"}, "ERROR: an image of height Q = 1 is too low"},
         Refusal{"huge", {"2000000000", "2000000000", "in.pgm", "3", "0"}, "ERROR: a 2000000000 by 2000000000 image"},
         Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "FILE missing.pgm could not be opened.\n"},
-        Refusal{"too_few_declared", {"9", "8", "in.pgm", "3", "0"}, "ERROR: in.pgm has 64 elements, 72 required...\n"},
+        Refusal{"wider_than_file", {"9", "8", "in.pgm", "3", "0"},
+                "ERROR: in.pgm is 8 x 8 pixels; P = 9 and Q = 8 take an image exactly 9 pixels wide and at least 8 "
+                "high.\n"},
+        Refusal{"narrower_than_file", {"7", "8", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 7"},
+        Refusal{"higher_than_file", {"8", "9", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 8 and Q = 9"},
         Refusal{"malformed_header", {"8", "8", "bad.pgm", "3", "0"}, "ERROR: "},
         Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: "}),
     refusals::RefusalName);

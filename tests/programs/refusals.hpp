@@ -20,8 +20,21 @@ struct Refusal {
 
 inline std::string RefusalName(const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; }
 
+// A missing or unreadable argument is followed by one usage line, and only
+// such an argument; returns the output without it.
+inline std::string WithoutUsageLine(const testing_support::RunResult& run, const Refusal& r) {
+    const bool argument = std::string(r.message).rfind("ERROR: could not read in", 0) == 0;
+    const auto last = run.output.rfind('\n', run.output.size() >= 2 ? run.output.size() - 2 : 0);
+    const std::size_t start = last == std::string::npos ? 0 : last + 1;
+    const bool usage = run.output.compare(start, 7, "usage: ") == 0;
+    EXPECT_EQ(usage, argument) << r.name << ": " << run.output;
+    return usage ? run.output.substr(0, start) : run.output;
+}
+
 // Status 1, and the output ends with the line that `r.message` starts.
-inline void ExpectLastLine(const testing_support::RunResult& run, const Refusal& r) {
+inline void ExpectLastLine(const testing_support::RunResult& given, const Refusal& r) {
+    testing_support::RunResult run = given;
+    run.output = WithoutUsageLine(given, r);
     EXPECT_EQ(run.status, 1) << r.name << ": " << run.output;
     const auto at = run.output.find(r.message);
     ASSERT_NE(at, std::string::npos) << r.name << ": " << run.output;
@@ -30,7 +43,9 @@ inline void ExpectLastLine(const testing_support::RunResult& run, const Refusal&
 
 // Status 1, and the output is one line: `r.message`, or where that ends in
 // "..." a line that starts with the text before it.
-inline void ExpectOnlyLine(const testing_support::RunResult& run, const Refusal& r) {
+inline void ExpectOnlyLine(const testing_support::RunResult& given, const Refusal& r) {
+    testing_support::RunResult run = given;
+    run.output = WithoutUsageLine(given, r);
     EXPECT_EQ(run.status, 1);
     const std::string message = r.message;
     if (message.size() > 3 && message.compare(message.size() - 3, 3, "...") == 0) {

@@ -1,4 +1,5 @@
 #include "lib/image/pnm_header.hpp"
+#include "report/reporter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST(ReadIntegerText, ReadsAsPercentIDoes) {
     }
 }
 
-TEST(PrintPnmHeader, PrintsTypeInfoSizeAndGeymax) {
+TEST(ReporterImageHeader, PrintsTypeInfoSizeAndGeymax) {
     struct Case {
         std::string text, printed;
     };
@@ -155,7 +156,7 @@ TEST(PrintPnmHeader, PrintsTypeInfoSizeAndGeymax) {
     for (const Case& c : cases) {
         const PnmHeader h = Parse(c.text);
         testing::internal::CaptureStdout();
-        PrintPnmHeader(h);
+        Reporter::Console().imageHeader(h);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
     }
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "report/reporter.hpp"
+
 namespace {
 
 struct Measured {
@@ -18,11 +20,17 @@ struct Measured {
     std::string block;
 };
 
-Measured Measure(const std::vector<int>& values) {
+// The block as measured and as the console reporter prints it; Entropy()
+// gives the block's entropy alone.
+Measured Measure(const int* values, long count) {
+    const EntropyBlock block = MeasureEntropy(values, count);
+    EXPECT_EQ(Entropy(values, count), block.entropy);
     testing::internal::CaptureStdout();
-    const double h = Entropy(values.data(), static_cast<long>(values.size()));
-    return {h, testing::internal::GetCapturedStdout()};
+    Reporter::Console().entropy(block);
+    return {block.entropy, testing::internal::GetCapturedStdout()};
 }
+
+Measured Measure(const std::vector<int>& values) { return Measure(values.data(), static_cast<long>(values.size())); }
 
 std::string Block(long count, int lo, int hi, long symbols, double sum, double h) {
     char text[512];
@@ -77,10 +85,9 @@ TEST(Entropy, SingleSymbolPrintsUnitSumAndPower) {
 }
 
 TEST(Entropy, EmptyRunPrintsZeroBlockAndReturnsZero) {
-    testing::internal::CaptureStdout();
-    const double h = Entropy(nullptr, 0);
-    EXPECT_EQ(h, 0.0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), Block(0, 0, 0, 0, 0.0, 0.0));
+    const Measured m = Measure(nullptr, 0);
+    EXPECT_EQ(m.h, 0.0);
+    EXPECT_EQ(m.block, Block(0, 0, 0, 0, 0.0, 0.0));
 }
 
 TEST(Entropy, LeavesValuesUntouched) {

@@ -1,0 +1,43 @@
+// ctxcodec's stream in memory: what EncodeStream writes, DecodeStream turns
+// back into the input, for landscape and portrait images.
+#include "context/codec_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/support.hpp"
+
+namespace {
+
+struct Case {
+    int P, Q, N, rounds;
+    bool noise;
+};
+
+TEST(CodecStream, DecodesWhatItEncoded) {
+    const Case cases[] = {{12, 10, 4, 1, false}, {12, 10, 4, 2, true}, {24, 20, 5, 3, false},
+                          {9, 14, 3, 3, true},   {7, 12, 2, 5, false}, {16, 16, 8, 2, true}};
+    for (const Case& c : cases) {
+        const std::vector<int> pixels =
+            c.noise ? testing_support::NoiseImage(c.P, c.Q, 7u) : testing_support::SmoothImage(c.P, c.Q);
+        const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels.data(), c.P, c.Q, c.N, c.rounds);
+        EXPECT_EQ(stream.transposed, c.Q > c.P);
+        EXPECT_FALSE(stream.ints.empty());
+        EXPECT_EQ(ctxcodec::DecodeStream(stream.ints, c.P, c.Q, c.N, c.rounds), pixels)
+            << c.P << "x" << c.Q << " N=" << c.N << " rounds=" << c.rounds;
+    }
+}
+
+TEST(CodecStream, RefusesWhatCtxcodecRefuses) {
+    const std::vector<int> pixels = testing_support::SmoothImage(12, 10);
+    EXPECT_EQ(testing_support::FatalMessage([&] { ctxcodec::EncodeStream(pixels.data(), 12, 10, 4, 21); }),
+              "ERROR: number of rounds 21 is outside the allowed range 1 to 20.\n");
+    std::vector<int> bright = pixels;
+    bright[5] = 256;
+    EXPECT_EQ(testing_support::FatalMessage([&] { ctxcodec::EncodeStream(bright.data(), 12, 10, 4, 1); }),
+              "ERROR: the image holds grey level 256; ctxcodec codes images of grey levels 0 to 255.\n");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// What every program does around its run: --help, -h and --version, the
+// check of ./output/ before the image is read, and the closing line and
+// status 1 when files of a finished run could not be written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/support.hpp"
+
+namespace {
+
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::WorkDir;
+
+struct Program {
+    const char* name;
+    std::vector<std::string> args;  // a finished run on in.pgm, 12 by 10
+};
+
+const Program kPrograms[] = {
+    {"caliccode", {"12", "10", "in.pgm", "4", "1"}},  {"ctxcode", {"12", "10", "in.pgm", "4", "1"}},
+    {"ctxcodec", {"12", "10", "in.pgm", "4", "2"}},   {"ctxrounds", {"12", "10", "in.pgm", "4", "2"}},
+    {"ctxrounds2", {"12", "10", "in.pgm", "4", "2"}}, {"dpcm3code", {"12", "10", "in.pgm", "4", "1"}},
+    {"gapcode", {"12", "10", "in.pgm", "4", "1"}},    {"lococode", {"12", "10", "in.pgm", "4", "1"}},
+    {"lococode2", {"12", "10", "in.pgm", "4", "1"}},  {"stcode", {"12", "10", "in.pgm", "2", "1"}},
+    {"stdcode", {"12", "10", "in.pgm", "4", "1"}},
+};
+
+class EveryProgram : public testing::TestWithParam<Program> {};
+
+TEST_P(EveryProgram, HelpAndVersionExitZero) {
+    const Program& p = GetParam();
+    WorkDir dir;
+    for (const char* flag : {"--help", "-h"}) {
+        const RunResult help = RunProgram(p.name, {flag}, dir.path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.output.rfind(std::string("usage: ") + p.name + " P Q IMAGE N ", 0), 0u) << help.output;
+        EXPECT_NE(help.output.find("./output/"), std::string::npos) << help.output;
+    }
+    const RunResult version = RunProgram(p.name, {"--version"}, dir.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind(std::string(p.name) + " (mojette suite) ", 0), 0u) << version.output;
+}
+
+TEST_P(EveryProgram, RefusesAMissingOutputFolderBeforeReading) {
+    const Program& p = GetParam();
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    ASSERT_EQ(std::system(("rmdir " + dir / "output").c_str()), 0);
+    const RunResult run = RunProgram(p.name, p.args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind("ERROR: ./output/ is not a writable folder: create it (mkdir output)", 0), 0u)
+        << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+// image.pgm cannot be opened (a folder stands in its place) and the first
+// file after it fills a full disk: the run goes on, and ends with status 1.
+TEST_P(EveryProgram, EndsWithStatusOneWhenFilesWereLost) {
+    const Program& p = GetParam();
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    ASSERT_EQ(std::system(("mkdir " + dir / "output/image.pgm").c_str()), 0);
+    const RunResult run = RunProgram(p.name, p.args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("./output/image.pgm could not be opened.\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("compression ratio ="), std::string::npos) << run.output;
+    const std::string last = "ERROR: 1 output file could not be written under ./output/\n";
+    EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), last.size())), last) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+TEST(FullDisk, IsReportedWithTheSystemsReason) {
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    ASSERT_EQ(std::system(("ln -s /dev/full " + dir / "output/image.pgm").c_str()), 0);
+    const RunResult run = RunProgram("gapcode", {"12", "10", "in.pgm", "4", "1"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("ERROR: ./output/image.pgm could not be written: No space left on device\n"),
+              std::string::npos)
+        << run.output;
+}
+
+}  // namespace
