@@ -68,14 +68,18 @@ single::ReferenceRaster ReferenceOf(const single::SlotBuffer& buffer, int i, int
 
 // GAP corrected by the GAP error at the best-matching place of the next
 // projection, or plain GAP when no shift correlates above the threshold.
-inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
-    const single::ShiftMatch match = single::SearchShift(ref, current, e, f, N);
+inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N,
+                        const single::ShiftMatch& match) {
     const int own = predict_GAP(current);
     if (!(match.correlation > MatchThreshold(N))) return own;
     const long t = static_cast<long>(f) - match.shift;
     int shifted[kNeighbourhoodSize];
     ref.neighbourhood(e, t, shifted);
     return own + ref.cell(e, t) - predict_GAP(shifted);
+}
+
+inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
+    return CorrectedGap(current, ref, e, f, N, single::SearchShift(ref, current, e, f, N));
 }
 
 // Stream coders, projection i < N - 1, bin (e, f), clamped. The first two
@@ -98,13 +102,14 @@ int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const sing
 // In-place coders, projection i < N - 1, bin (e, f) from the row window,
 // clamped. Row 1 has no row two above: the median edge detector stands in for
 // GAP, on both sides of the correction.
-inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref, int n,
-                                 int e, int f, int N) {
+// The raster's best shifts come from `plan`.
+inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref,
+                                 const single::ShiftPlan& plan, int n, int e, int f, int N) {
     if (e == 0) return single::ClampPrediction(ref.cell(0, f), N);
     int nb[kNeighbourhoodSize];
     window.neighbourhood(n, f, nb);
-    if (e >= 2) return single::ClampPrediction(CorrectedGap(nb, ref, e, f, N), N);
-    const single::ShiftMatch match = single::SearchShift(ref, nb, e, f, N);
+    const single::ShiftMatch match = plan.match(ref, nb, e, f, N);
+    if (e >= 2) return single::ClampPrediction(CorrectedGap(nb, ref, e, f, N, match), N);
     const int own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
     if (!(match.correlation > MatchThreshold(N))) return single::ClampPrediction(own, N);
     const long t = static_cast<long>(f) - match.shift;

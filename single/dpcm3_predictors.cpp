@@ -57,10 +57,11 @@ void LastInterDpcm3Raster(const SlotBuffer& buffer, RowWindow& window, const Ras
     });
 }
 
-int InterDpcm3Rule(const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k, int N, int* nb) {
+int InterDpcm3Rule(const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, int n, int j, int k,
+                   int N, int* nb) {
     if (j == 0) return ref.cell(0, k);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
+    const ShiftMatch match = plan.match(ref, nb, j, k, N);
     const double own = DPCM3Value(nb[kW], nb[kN], nb[kNW]);
     if (!(match.correlation > kShiftThreshold)) return TruncateToInt(own);
     const long t = static_cast<long>(k) - match.shift;
@@ -102,8 +103,9 @@ void inter_DPCM3_prediction(int* projections, const ProjParam* params, int N, in
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
         buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
-            StoreInterResidual(buffer, r, index, ClampPrediction(InterDpcm3Rule(window, ref, r.n, j, k, N, nb), N));
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
+            StoreInterResidual(buffer, r, index,
+                               ClampPrediction(InterDpcm3Rule(window, ref, plan, r.n, j, k, N, nb), N));
         },
         [](int) {});
     LastInterDpcm3Raster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);

@@ -34,11 +34,11 @@ void IntraFamilyRaster(Model& model, const SlotBuffer& buffer, RowWindow& window
 // The model's prediction is made on the window first and on the reference
 // second, so a model that learns sees them in that order.
 template <typename Model>
-long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k,
-                     long index, int N, int* nb) {
+long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, int n,
+                     int j, int k, long index, int N, int* nb) {
     if (j == 0) return ref.cell(0, k);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
+    const ShiftMatch match = plan.match(ref, nb, j, k, N);
     const bool useReference = match.correlation > Model::threshold;
     const long t = static_cast<long>(k) - match.shift;
     if (j == 1) {
@@ -71,8 +71,8 @@ void InterFamilyPrediction(Model& model, int* projections, const ProjParam* para
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
         buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
-            const long prediction = InterFamilyRule(model, window, ref, r.n, j, k, index, N, nb);
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
+            const long prediction = InterFamilyRule(model, window, ref, plan, r.n, j, k, index, N, nb);
             StoreInterResidual(buffer, r, index, ClampWidePrediction(prediction, N));
         },
         [&](int) { model.endProjection(); });

@@ -15,6 +15,7 @@
 #include "lib/predict/neighbourhood.hpp"
 #include "lib/stats/shift_correlation.hpp"
 #include "lib/stats/statistics.hpp"
+#include "parallel/threads.hpp"
 
 namespace single {
 
@@ -90,6 +91,12 @@ class RowWindow {
 public:
     explicit RowWindow(int largestRowLength)
         : storage_(3L * largestRowLength + 2 * kPad, 0), cells_(storage_.data() + kPad) {}
+    RowWindow(const RowWindow& other) : storage_(other.storage_), cells_(storage_.data() + kPad) {}
+    RowWindow& operator=(const RowWindow& other) {
+        storage_ = other.storage_;
+        cells_ = storage_.data() + kPad;
+        return *this;
+    }
 
     // Moves the window up by n cells and loads raster row j (as projected)
     // into its last row; `rowsKept` is 3 for the three-row window, 2 for the
@@ -256,6 +263,69 @@ void SweepRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, i
     }
 }
 
+// The best shifts of a raster's cells from row 1 on, all searched before the
+// raster is coded, by the threads of parallel::ForBlocks. An encoder's search
+// at (j, k) reads its window (raster rows as projected, loaded before they
+// are coded) and reference cells; when none of those reference cells lies in
+// the raster before (j, k), no cell it reads has been coded over yet, and the
+// match is the same whenever it is searched. A raster whose reference reaches
+// back into its own coded cells (a slot hardly longer than two rows) is
+// searched in order instead, each match as its cell is coded.
+class ShiftPlan {
+public:
+    // Searches raster r in `ref` for the shifts 0 ... shifts - 1 with the
+    // window of a three-row sweep, `window` being the coder's window as it
+    // stands before row 0 of r: row 1's cells two rows up are still those it
+    // holds from the raster before.
+    void plan(const SlotBuffer& buffer, const RowWindow& window, const Raster& r, const ReferenceRaster& ref,
+              int shifts) {
+        n_ = r.n;
+        planned_ = ReadsOnlyUncoded(r, ref, shifts);
+        if (!planned_ || r.rows < 2) return;
+        matches_.resize(static_cast<std::size_t>(r.rows) * r.n);
+        constexpr long kRowsPerBlock = 16;
+        parallel::ForBlocks(r.rows - 1, kRowsPerBlock, [&](long begin, long end) {
+            // Rows j0 - 2 and j0 - 1 bring a copy of the window to the state
+            // it has in the sweep at row j0.
+            RowWindow w = window;
+            const int j0 = static_cast<int>(begin) + 1, j1 = static_cast<int>(end) + 1;
+            int nb[kNeighbourhoodSize];
+            for (int j = std::max(0, j0 - 2); j < j1; ++j) {
+                w.advance(buffer, r.index(j, 0), r.n, 3);
+                if (j < j0) continue;
+                const int cells = r.cellsInRow(j);
+                ShiftMatch* row = matches_.data() + static_cast<long>(j) * r.n;
+                for (int k = 0; k < cells; ++k) {
+                    w.neighbourhood(r.n, k, nb);
+                    row[k] = SearchShift(ref, nb, j, k, shifts);
+                }
+            }
+        });
+    }
+
+    // The match of cell (j, k), j >= 1, of the raster last planned; `window`
+    // is its neighbourhood record, read only when the raster is searched in order.
+    ShiftMatch match(const ReferenceRaster& ref, const int* window, int j, int k, int shifts) const {
+        return planned_ ? matches_[static_cast<long>(j) * n_ + k] : SearchShift(ref, window, j, k, shifts);
+    }
+
+private:
+    // The lowest reference cell that the search at (j, k) reads lies at
+    // column k - shifts - 1 of row j - 2 (row 0 for j = 1), the same distance
+    // from cell (j, k) for every k.
+    static bool ReadsOnlyUncoded(const Raster& r, const ReferenceRaster& ref, int shifts) {
+        for (int j = 1; j < r.rows; ++j) {
+            const long lowestRow = j >= 2 ? j - 2 : 0;
+            if (ref.start + lowestRow * ref.n - shifts - 1 < r.index(j, 0)) return false;
+        }
+        return true;
+    }
+
+    bool planned_ = false;
+    int n_ = 1;
+    std::vector<ShiftMatch> matches_;
+};
+
 // The reference of inter prediction for projection r of row length n: the
 // next projection read with one more cell per row.
 inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
@@ -263,15 +333,18 @@ inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
 }
 
 // Codes projections 0 to N - 2 in order, each from the next one:
-// `code(r, ref, j, k, index)` for every cell of raster r before the cut, with
-// ref the next projection; `done(i)` after projection i.
+// `code(r, ref, plan, j, k, index)` for every cell of raster r before the
+// cut, with ref the next projection and plan the raster's best shifts among
+// 0 ... N - 1; `done(i)` after projection i.
 template <typename Code, typename Done>
 void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const ProjParam* params, int rows,
                            Code&& code, Done&& done) {
+    ShiftPlan plan;
     for (int i = 0; i + 1 < buffer.projections(); ++i) {
         const Raster r = RasterOf(buffer, params, i, rows);
         const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, j, k, index); });
+        plan.plan(buffer, window, r, ref, buffer.projections());
+        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, plan, j, k, index); });
         done(i);
     }
 }

@@ -218,8 +218,9 @@ TEST(ShiftCorrelation, BothBuildsMatchCrossCorrelation) {
                 double slope;
                 const double expected = CrossCorrelation(window, candidate, &slope, 12);
                 EXPECT_EQ(Bits(baseline[l]), Bits(expected)) << c.name << " lanes=" << lanes << " lane " << l;
-                if (HasAvx2())
+                if (HasAvx2()) {
                     EXPECT_EQ(Bits(avx2[l]), Bits(expected)) << c.name << " lanes=" << lanes << " lane " << l;
+                }
             }
         }
     }
