@@ -67,19 +67,25 @@ single::ReferenceRaster ReferenceOf(const single::SlotBuffer& buffer, int i, int
 }
 
 // GAP corrected by the GAP error at the best-matching place of the next
-// projection, or plain GAP when no shift correlates above the threshold.
-inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N,
-                        const single::ShiftMatch& match) {
+// projection, or plain GAP when no shift correlates above the threshold
+// (shift -1).
+inline int CorrectedGapAt(const int* current, const single::ReferenceRaster& ref, int e, int f, int shift) {
     const int own = predict_GAP(current);
-    if (!(match.correlation > MatchThreshold(N))) return own;
-    const long t = static_cast<long>(f) - match.shift;
+    if (shift < 0) return own;
+    const long t = static_cast<long>(f) - shift;
     int shifted[kNeighbourhoodSize];
     ref.neighbourhood(e, t, shifted);
     return own + ref.cell(e, t) - predict_GAP(shifted);
 }
 
+// The best shift of bin (e, f) above the threshold, or -1.
+inline int TrustedShift(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
+    const single::ShiftMatch match = single::SearchShift(ref, current, e, f, N);
+    return match.correlation > MatchThreshold(N) ? match.shift : -1;
+}
+
 inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
-    return CorrectedGap(current, ref, e, f, N, single::SearchShift(ref, current, e, f, N));
+    return CorrectedGapAt(current, ref, e, f, TrustedShift(current, ref, e, f, N));
 }
 
 // Stream coders, projection i < N - 1, bin (e, f), clamped. The first two
@@ -99,20 +105,48 @@ int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const sing
     return single::ClampPrediction(prediction, N);
 }
 
+// A stream encoder only reads the projection buffer, so the searches of a
+// whole raster can run before it is coded, on all threads: PlanStreamShifts
+// once per raster r of projection i (with its reference), then the planned
+// form of InterStreamPrediction for each of its bins, which gives the same
+// prediction as the form above. A decoder cannot plan: its windows are the
+// bins it is rebuilding.
+template <class Form>
+void PlanStreamShifts(single::ShiftPlan& plan, const single::SlotBuffer& buffer, const single::Raster& r,
+                      const single::ReferenceRaster& ref, int N) {
+    plan.planReadOnly(r, ref, N, MatchThreshold(N), [&](int e, int f, int* nb) {
+        CodedRaster<Form::decodable>{&buffer, r.start, r.n, r.index(e, f)}.neighbourhood(nb);
+    });
+}
+
+template <class Form>
+int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
+                          const single::ShiftPlan& plan, int e, int f, int N) {
+    int prediction;
+    if (e < 2 || (e == 2 && f <= N)) {
+        prediction = ref.cell(e, f);
+    } else {
+        int nb[kNeighbourhoodSize];
+        raster.neighbourhood(nb);
+        prediction = CorrectedGapAt(nb, ref, e, f, plan.shift(ref, nb, e, f));
+    }
+    return single::ClampPrediction(prediction, N);
+}
+
 // In-place coders, projection i < N - 1, bin (e, f) from the row window,
 // clamped. Row 1 has no row two above: the median edge detector stands in for
-// GAP, on both sides of the correction.
-// The raster's best shifts come from `plan`.
+// GAP, on both sides of the correction. The raster's best shifts come from
+// `plan`, planned with MatchThreshold(N).
 inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref,
                                  const single::ShiftPlan& plan, int n, int e, int f, int N) {
     if (e == 0) return single::ClampPrediction(ref.cell(0, f), N);
     int nb[kNeighbourhoodSize];
     window.neighbourhood(n, f, nb);
-    const single::ShiftMatch match = plan.match(ref, nb, e, f, N);
-    if (e >= 2) return single::ClampPrediction(CorrectedGap(nb, ref, e, f, N, match), N);
+    const int shift = plan.shift(ref, nb, e, f);
+    if (e >= 2) return single::ClampPrediction(CorrectedGapAt(nb, ref, e, f, shift), N);
     const int own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
-    if (!(match.correlation > MatchThreshold(N))) return single::ClampPrediction(own, N);
-    const long t = static_cast<long>(f) - match.shift;
+    if (shift < 0) return single::ClampPrediction(own, N);
+    const long t = static_cast<long>(f) - shift;
     const int correction = ref.cell(1, t) - predict_LOCO(ref.cell(1, t - 1), ref.cell(0, t), ref.cell(0, t - 1));
     return single::ClampPrediction(own + correction, N);
 }

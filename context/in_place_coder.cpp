@@ -83,7 +83,7 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
     for (int i = 0; i < N - 1; ++i) {
         const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
         const single::ReferenceRaster ref = ReferenceOf<false>(buffer, i, r.n);
-        plan.plan(buffer, window, r, ref, N);
+        plan.plan(buffer, window, r, ref, N, MatchThreshold(N));
         for (int e = 0; e < r.rows; ++e) {
             window.advance(buffer, r.index(e, 0), r.n);
             const int cells = r.cellsInRow(e);

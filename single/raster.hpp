@@ -264,52 +264,88 @@ void SweepRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, i
 }
 
 // The best shifts of a raster's cells from row 1 on, all searched before the
-// raster is coded, by the threads of parallel::ForBlocks. An encoder's search
-// at (j, k) reads its window (raster rows as projected, loaded before they
-// are coded) and reference cells; when none of those reference cells lies in
-// the raster before (j, k), no cell it reads has been coded over yet, and the
-// match is the same whenever it is searched. A raster whose reference reaches
-// back into its own coded cells (a slot hardly longer than two rows) is
-// searched in order instead, each match as its cell is coded.
+// raster is coded, by the threads of parallel::ForBlocks; each cell keeps its
+// best shift when its correlation is above the coder's threshold, -1 when
+// not (4 bytes a cell).
+//
+// An in-place encoder's search at (j, k) reads its window (raster rows as
+// projected, loaded before they are coded) and reference cells; when none of
+// those reference cells lies in the raster before (j, k), no cell it reads
+// has been coded over yet, and the match is the same whenever it is searched.
+// A raster whose reference reaches back into its own coded cells (a slot
+// hardly longer than two rows) is searched in order instead, each match as
+// its cell is coded. A stream encoder writes nothing into the buffer, so its
+// searches can always be planned.
 class ShiftPlan {
 public:
-    // Searches raster r in `ref` for the shifts 0 ... shifts - 1 with the
-    // window of a three-row sweep, `window` being the coder's window as it
-    // stands before row 0 of r: row 1's cells two rows up are still those it
-    // holds from the raster before.
+    // In-place coders: searches raster r in `ref` for the shifts 0 ... shifts
+    // - 1 with the window of a three-row sweep, `window` being the coder's
+    // window as it stands before row 0 of r: row 1's cells two rows up are
+    // still those it holds from the raster before.
     void plan(const SlotBuffer& buffer, const RowWindow& window, const Raster& r, const ReferenceRaster& ref,
-              int shifts) {
-        n_ = r.n;
-        planned_ = ReadsOnlyUncoded(r, ref, shifts);
-        if (!planned_ || r.rows < 2) return;
-        matches_.resize(static_cast<std::size_t>(r.rows) * r.n);
-        constexpr long kRowsPerBlock = 16;
-        parallel::ForBlocks(r.rows - 1, kRowsPerBlock, [&](long begin, long end) {
+              int shifts, double threshold) {
+        start(r, shifts, threshold, ReadsOnlyUncoded(r, ref, shifts));
+        if (!planned_) return;
+        ForRowBlocks(r, [&](int j0, int j1) {
             // Rows j0 - 2 and j0 - 1 bring a copy of the window to the state
             // it has in the sweep at row j0.
             RowWindow w = window;
-            const int j0 = static_cast<int>(begin) + 1, j1 = static_cast<int>(end) + 1;
             int nb[kNeighbourhoodSize];
             for (int j = std::max(0, j0 - 2); j < j1; ++j) {
                 w.advance(buffer, r.index(j, 0), r.n, 3);
                 if (j < j0) continue;
-                const int cells = r.cellsInRow(j);
-                ShiftMatch* row = matches_.data() + static_cast<long>(j) * r.n;
-                for (int k = 0; k < cells; ++k) {
+                for (int k = 0; k < r.cellsInRow(j); ++k) {
                     w.neighbourhood(r.n, k, nb);
-                    row[k] = SearchShift(ref, nb, j, k, shifts);
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
                 }
             }
         });
     }
 
-    // The match of cell (j, k), j >= 1, of the raster last planned; `window`
-    // is its neighbourhood record, read only when the raster is searched in order.
-    ShiftMatch match(const ReferenceRaster& ref, const int* window, int j, int k, int shifts) const {
-        return planned_ ? matches_[static_cast<long>(j) * n_ + k] : SearchShift(ref, window, j, k, shifts);
+    // Stream coders, which only read the buffer: `record(j, k, nb)` fills the
+    // window record of cell (j, k) and may run on any thread.
+    template <typename Record>
+    void planReadOnly(const Raster& r, const ReferenceRaster& ref, int shifts, double threshold, Record&& record) {
+        start(r, shifts, threshold, true);
+        ForRowBlocks(r, [&](int j0, int j1) {
+            int nb[kNeighbourhoodSize];
+            for (int j = j0; j < j1; ++j) {
+                for (int k = 0; k < r.cellsInRow(j); ++k) {
+                    record(j, k, nb);
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
+                }
+            }
+        });
+    }
+
+    // The best shift of cell (j, k), j >= 1, of the raster last planned, or
+    // -1 when no shift correlates above the threshold; `window` is its
+    // neighbourhood record, read only when the raster is searched in order.
+    int shift(const ReferenceRaster& ref, const int* window, int j, int k) const {
+        if (planned_) return shifts_[static_cast<long>(j) * n_ + k];
+        return Trusted(SearchShift(ref, window, j, k, searched_));
     }
 
 private:
+    void start(const Raster& r, int shifts, double threshold, bool planned) {
+        n_ = r.n;
+        searched_ = shifts;
+        threshold_ = threshold;
+        planned_ = planned;
+        if (planned_) shifts_.resize(static_cast<std::size_t>(r.rows) * r.n);
+    }
+
+    int Trusted(const ShiftMatch& match) const { return match.correlation > threshold_ ? match.shift : -1; }
+
+    // Rows 1 ... rows - 1 in blocks, body(j0, j1) for rows j0 ... j1 - 1.
+    template <typename Body>
+    static void ForRowBlocks(const Raster& r, Body&& body) {
+        constexpr long kRowsPerBlock = 16;
+        parallel::ForBlocks(r.rows - 1, kRowsPerBlock, [&](long begin, long end) {
+            body(static_cast<int>(begin) + 1, static_cast<int>(end) + 1);
+        });
+    }
+
     // The lowest reference cell that the search at (j, k) reads lies at
     // column k - shifts - 1 of row j - 2 (row 0 for j = 1), the same distance
     // from cell (j, k) for every k.
@@ -323,7 +359,9 @@ private:
 
     bool planned_ = false;
     int n_ = 1;
-    std::vector<ShiftMatch> matches_;
+    int searched_ = 0;
+    double threshold_ = 0.0;
+    std::vector<int> shifts_;
 };
 
 // The reference of inter prediction for projection r of row length n: the
@@ -335,15 +373,15 @@ inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
 // Codes projections 0 to N - 2 in order, each from the next one:
 // `code(r, ref, plan, j, k, index)` for every cell of raster r before the
 // cut, with ref the next projection and plan the raster's best shifts among
-// 0 ... N - 1; `done(i)` after projection i.
+// 0 ... N - 1 above `threshold`; `done(i)` after projection i.
 template <typename Code, typename Done>
 void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const ProjParam* params, int rows,
-                           Code&& code, Done&& done) {
+                           double threshold, Code&& code, Done&& done) {
     ShiftPlan plan;
     for (int i = 0; i + 1 < buffer.projections(); ++i) {
         const Raster r = RasterOf(buffer, params, i, rows);
         const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        plan.plan(buffer, window, r, ref, buffer.projections());
+        plan.plan(buffer, window, r, ref, buffer.projections(), threshold);
         SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, plan, j, k, index); });
         done(i);
     }

@@ -83,14 +83,14 @@ void ExpectPlannedMatchesInOrder(const textbook_rasters::Projected& projected, i
     for (int i = 0; i + 1 < pr.N; ++i) {
         const single::Raster r = single::RasterOf(buffer, pr.params.data(), i, rows);
         const single::ReferenceRaster ref = single::ReferenceOf(buffer, i, r.n);
-        plan.plan(buffer, window, r, ref, pr.N);
+        const double threshold = 0.5;
+        plan.plan(buffer, window, r, ref, pr.N, threshold);
         single::SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
             if (j > 0) {
                 window.neighbourhood(r.n, k, nb);
-                const single::ShiftMatch planned = plan.match(ref, nb, j, k, pr.N);
                 const single::ShiftMatch now = single::SearchShift(ref, nb, j, k, pr.N);
-                ASSERT_EQ(planned.shift, now.shift) << what << " projection " << i << " (" << j << ", " << k << ")";
-                ASSERT_EQ(planned.correlation, now.correlation) << what << " projection " << i;
+                ASSERT_EQ(plan.shift(ref, nb, j, k), now.correlation > threshold ? now.shift : -1)
+                    << what << " projection " << i << " (" << j << ", " << k << ")";
             }
             buffer.at(index) = static_cast<int>(index * 7919 % 509) - 254;  // any code
         });
