@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -39,6 +40,94 @@ ScopedThreadCount::ScopedThreadCount(int threads) : previous_(tThreads) { SetThr
 
 ScopedThreadCount::~ScopedThreadCount() { tThreads = previous_; }
 
+namespace {
+
+// Helper threads started once, on the first loop that wants them, and kept
+// waiting for the next loop: starting threads for every projection would
+// cost more than a small projection's searches. One loop runs at a time; the
+// calling thread always works on its own loop.
+class Pool {
+public:
+    ~Pool() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void run(long count, long grain, int threads, const std::function<void(long, long)>& body) {
+        const std::lock_guard<std::mutex> oneLoop(loops_);
+        while (static_cast<int>(threads_.size()) < threads - 1) threads_.emplace_back([this] { help(); });
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            body_ = &body;
+            count_ = count;
+            grain_ = grain;
+            blocks_ = (count + grain - 1) / grain;
+            next_ = 0;
+            failure_ = nullptr;
+            places_ = threads - 1;
+            ++loop_;
+        }
+        wake_.notify_all();
+        work();
+        std::exception_ptr failure;
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            places_ = 0;  // helpers waking late stay out
+            finished_.wait(hold, [&] { return active_ == 0; });
+            failure = failure_;
+            body_ = nullptr;
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    void work() {
+        const ScopedThreadCount inner(1);
+        try {
+            for (long b = next_++; b < blocks_; b = next_++) (*body_)(b * grain_, std::min(count_, (b + 1) * grain_));
+        } catch (...) {
+            next_ = blocks_;  // no new blocks for anyone
+            const std::lock_guard<std::mutex> hold(lock_);
+            if (!failure_) failure_ = std::current_exception();
+        }
+    }
+
+    void help() {
+        unsigned long seen = 0;
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || (loop_ != seen && places_ > 0); });
+            if (stopping_) return;
+            seen = loop_;
+            --places_;
+            ++active_;
+            hold.unlock();
+            work();
+            hold.lock();
+            if (--active_ == 0) finished_.notify_all();
+        }
+    }
+
+    std::mutex loops_;  // one loop at a time
+    std::mutex lock_;   // everything below
+    std::condition_variable wake_, finished_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+    unsigned long loop_ = 0;  // loops started
+    int places_ = 0;          // helpers still wanted by the current loop
+    int active_ = 0;          // helpers inside the current loop
+    const std::function<void(long, long)>* body_ = nullptr;
+    long count_ = 0, grain_ = 1, blocks_ = 0;
+    std::atomic<long> next_{0};
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
 void ForBlocks(long count, long grain, const std::function<void(long, long)>& body) {
     if (count <= 0) return;
     grain = std::max(grain, 1L);
@@ -48,25 +137,8 @@ void ForBlocks(long count, long grain, const std::function<void(long, long)>& bo
         body(0, count);
         return;
     }
-    std::atomic<long> next{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    auto work = [&] {
-        const ScopedThreadCount inner(1);
-        try {
-            for (long b = next++; b < blocks; b = next++) body(b * grain, std::min(count, (b + 1) * grain));
-        } catch (...) {
-            next = blocks;  // no new blocks for anyone
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& h : helpers) h.join();
-    if (failure) std::rethrow_exception(failure);
+    static Pool pool;
+    pool.run(count, grain, threads, body);
 }
 
 }  // namespace parallel
