@@ -229,11 +229,11 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
         const int lanes = std::min(kLaneChunk, shifts - m0);
         ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, lanes, rows);
         Correlations(window, rows, lanes, correlations);
+        // Selects rather than branches: which shift wins is data, not a pattern.
         for (int l = 0; l < lanes; ++l) {
-            if (correlations[l] > best.correlation) {
-                best.correlation = correlations[l];
-                best.shift = m0 + l;
-            }
+            const bool better = correlations[l] > best.correlation;
+            best.correlation = better ? correlations[l] : best.correlation;
+            best.shift = better ? m0 + l : best.shift;
         }
     }
     return best;
