@@ -74,17 +74,20 @@ inline Lanes Magnitudes(Lanes v) {
 // candidate, for `blocks` vectors of lanes. The window's lines run once,
 // beside the lanes' own in the same loop, and all the vectors step through
 // the cells together, so that the chains of dependent divisions overlap. A
-// fixed count (kBlocks > 0) keeps the running sums in registers.
+// fixed count (kBlocks > 0) keeps the running sums in registers. The sum of
+// cross terms needs no running mean: its terms are added up after the loop,
+// in the same order, from the deviations kept.
 template <int kBlocks>
 inline void BlockKernel(const int* x, const int* rows, int blocks, double* out) {
     constexpr int n = kCells;
+    constexpr int kRoom = kBlocks > 0 ? kBlocks : kMaxBlocks;
     if constexpr (kBlocks > 0) blocks = kBlocks;
-    Lanes meanY[kBlocks > 0 ? kBlocks : kMaxBlocks], syy[kBlocks > 0 ? kBlocks : kMaxBlocks],
-        sxy[kBlocks > 0 ? kBlocks : kMaxBlocks];
+    Lanes meanY[kRoom], syy[kRoom];
+    Lanes dys[n + 1][kRoom];
+    double dxs[n + 1];
     for (int b = 0; b < blocks; ++b) {
         meanY[b] = LoadCells(rows + kCellStart[1] + b * kLaneBlock);
         syy[b] = Broadcast(0.0);
-        sxy[b] = Broadcast(0.0);
     }
     double sxx = 0.0;
     double mean_x = x[1];
@@ -94,18 +97,25 @@ inline void BlockKernel(const int* x, const int* rows, int blocks, double* out) 
         const double dx = x[i] - mean_x;
         sxx += dx * dx * w;
         mean_x += dx / i;
+        dxs[i] = dx;
         for (int b = 0; b < blocks; ++b) {
             const Lanes dy = LoadCells(rows + kCellStart[i] + b * kLaneBlock) - meanY[b];
             syy[b] += dy * dy * w;
-            sxy[b] += dx * dy * w;
             meanY[b] += dy / static_cast<double>(i);
+            dys[i][b] = dy;
         }
     }
     const double sd_x = __builtin_sqrt(sxx / n);
     const Lanes sdX = Broadcast(sd_x);
     for (int b = 0; b < blocks; ++b) {
+        Lanes sxy = Broadcast(0.0);
+#pragma GCC unroll 16
+        for (int i = 2; i <= n; ++i) {
+            const double w = (i - 1.0) / i;
+            sxy += dxs[i] * dys[i][b] * w;
+        }
         const Lanes sdY = SquareRoots(syy[b] / static_cast<double>(n));
-        const Lanes c = sxy[b] / static_cast<double>(n);
+        const Lanes c = sxy / static_cast<double>(n);
         const Lanes correlation = c / (sdX * sdY);
         const Lanes result = Magnitudes(sdX * sdY) > 0.001 ? correlation : Broadcast(0.0);
         __builtin_memcpy(out + b * kLaneBlock, &result, sizeof result);
