@@ -304,8 +304,10 @@ mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojett
 }
 
 void RunCodec(int argc, char** argv, RoundTrip* trip) {
+    const Outputs out = Outputs::Console();
     Codec c;
     rounds::ReadRunArguments(c.run, argc, argv);
+    c.run.out = &out;
     RoundTripOf(c, mojette::ImageSource::File(c.run.path), trip);
 }
 

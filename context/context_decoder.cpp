@@ -1,5 +1,6 @@
 #include "context/context_decoder.hpp"
 
+#include <climits>
 #include <vector>
 
 #include "context/coded_stream.hpp"
@@ -29,6 +30,17 @@ struct Stream {
     int at(long index) const { return index >= 0 && index < length ? data[index] : 0; }
 };
 
+// The bounded mapping turns every true bin of 0 ... s into a code of 0 ... s
+// and back, so a code outside that range comes from a damaged stream. Inside
+// it every rebuilt bin lies in 0 ... s again, as the coded ones did, and the
+// prediction rules see only values they were written for.
+int CheckedCode(int code, int s, int i) {
+    if (code < 0 || code > s) [[unlikely]]
+        Fatal("ERROR: the coded stream is damaged: projection %d has code %d, outside the codes 0 to %d\n", i,
+              code, s);
+    return code;
+}
+
 // Decodes projection i < N - 1 over the raster the coder coded, from the
 // values that `read` hands out.
 template <typename Read>
@@ -43,7 +55,7 @@ void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, in
         for (int f = 0; f < cells; ++f) {
             raster.current = r.index(e, f);
             const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, e, f, N);
-            buffer.at(raster.current) = prediction + UnmapError(read(), prediction, s);
+            buffer.at(raster.current) = prediction + UnmapError(CheckedCode(read(), s, i), prediction, s);
         }
     }
 }
@@ -64,7 +76,7 @@ void DecodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int
             raster.current = r.index(e, f);
             int index;
             const int prediction = context::LastStreamPrediction<CodecForm>(raster, model, e, f, N, 0, &index);
-            const int residual = UnmapError(read(), prediction, s);
+            const int residual = UnmapError(CheckedCode(read(), s, N - 1), prediction, s);
             model.learn(f, residual, index);
             buffer.at(raster.current) = prediction + residual;
         }
@@ -84,14 +96,22 @@ long LastCodesOfFinalRound(const Stream& in, long* dataEnd) {
     return position + 1;
 }
 
+[[noreturn]] void FailList(long position) {
+    Fatal("ERROR: the coded stream is damaged: its list of escaped codes leaves the int range at position %ld\n",
+          position);
+}
+
 // One number of the position list, forward from `position`.
 int ReadListNumber(const Stream& in, long& position, long end) {
-    int value = 0;
+    long value = 0;
     while (position < end && in.at(position) == kEscapeValue) {
         value += kEscapeStep;
         ++position;
     }
-    return value + in.at(position++);
+    value += in.at(position++);
+    if (value > INT_MAX) [[unlikely]]
+        FailList(position - 1);
+    return static_cast<int>(value);
 }
 
 // The last projection's codes of a round but the final one: the next round's
@@ -129,10 +149,17 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd, cons
     }
     int row = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        row = k == 0 ? entries[k].row : row + entries[k].row;
+        const long next = k == 0 ? entries[k].row : static_cast<long>(row) + entries[k].row;
+        if (next < INT_MIN || next > INT_MAX) [[unlikely]]
+            FailList(position);
+        row = static_cast<int>(next);
         const int column = entries[k].column;
-        if (column >= 0 && column < p && row >= 0 && row < rows)
-            in.data[codes + static_cast<long>(row) * p + column] += kEscapeStep;
+        if (column >= 0 && column < p && row >= 0 && row < rows) {
+            int& code = in.data[codes + static_cast<long>(row) * p + column];
+            if (code > INT_MAX - kEscapeStep) [[unlikely]]
+                FailList(position);
+            code += kEscapeStep;
+        }
         reporter.listEntry(column, row);
     }
     *dataEnd = open - 1;

@@ -135,38 +135,38 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
     }
 }
 
+using RunBody = void (*)(RoundRun&, const mojette::ImageSource&, const Outputs&);
+
+mojette::CoderResult Code(RunBody body, int P, int Q, int N, int rounds, const mojette::ImageSource& source,
+                          const Outputs& out) {
+    RoundRun run;
+    SetRunArguments(run, P, Q, N, rounds);
+    body(run, source, out);
+    return run.result;
+}
+
+int Main(RunBody body, mojette::Coder coder, int argc, char** argv) {
+    return RunProgram(argc, argv, mojette::HelpOf(coder), [&](const Outputs& out) {
+        RoundRun run;
+        ReadRunArguments(run, argc, argv);
+        body(run, mojette::ImageSource::File(run.path), out);
+    });
+}
+
 }  // namespace
 
 mojette::CoderResult CodeCtxrounds(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
                                    const Outputs& out) {
-    RoundRun run;
-    SetRunArguments(run, P, Q, N, rounds);
-    RunCtxrounds(run, source, out);
-    return run.result;
+    return Code(RunCtxrounds, P, Q, N, rounds, source, out);
 }
 
 mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
                                     const Outputs& out) {
-    RoundRun run;
-    SetRunArguments(run, P, Q, N, rounds);
-    RunCtxrounds2(run, source, out);
-    return run.result;
+    return Code(RunCtxrounds2, P, Q, N, rounds, source, out);
 }
 
-int CtxroundsMain(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxrounds), [&](const Outputs& out) {
-        RoundRun run;
-        ReadRunArguments(run, argc, argv);
-        RunCtxrounds(run, mojette::ImageSource::File(run.path), out);
-    });
-}
+int CtxroundsMain(int argc, char** argv) { return Main(RunCtxrounds, mojette::Coder::ctxrounds, argc, argv); }
 
-int Ctxrounds2Main(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxrounds2), [&](const Outputs& out) {
-        RoundRun run;
-        ReadRunArguments(run, argc, argv);
-        RunCtxrounds2(run, mojette::ImageSource::File(run.path), out);
-    });
-}
+int Ctxrounds2Main(int argc, char** argv) { return Main(RunCtxrounds2, mojette::Coder::ctxrounds2, argc, argv); }
 
 }  // namespace rounds

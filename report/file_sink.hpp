@@ -18,18 +18,27 @@ public:
     const std::string& folder() const { return folder_; }
     std::string path(const std::string& name) const { return folder_ + name; }
 
-    // Refuses, before a run reads its image, a folder that is missing or
-    // cannot take files; nothing for a sink that writes no file.
+    // Before a run reads its image: refuses a folder that is missing or
+    // cannot take files, or that another run is writing in, and keeps the
+    // folder for this run (an exclusive lock on the folder itself, so no
+    // file is added to it) while any copy of the sink lives. Nothing for a
+    // sink that writes no file.
     void requireFolder() const;
 
-    int lost() const { return *lost_; }
-    void countLost() const { ++*lost_; }
+    int lost() const { return state_->lost; }
+    void countLost() const { ++state_->lost; }
 
 private:
+    struct State {
+        int lost = 0;
+        int lock = -1;  // the folder, open and locked
+        ~State();
+    };
+
     FileSink(std::string folder, bool writes)
-        : folder_(std::move(folder)), writes_(writes), lost_(std::make_shared<int>(0)) {}
+        : folder_(std::move(folder)), writes_(writes), state_(std::make_shared<State>()) {}
 
     std::string folder_;
     bool writes_;
-    std::shared_ptr<int> lost_;  // shared by the copies of one sink
+    std::shared_ptr<State> state_;  // shared by the copies of one sink
 };

@@ -3,8 +3,11 @@
 namespace single {
 
 namespace {
+// In 64 bits from the first sum: P and N come from the command line and are
+// checked against the buffers only once these sizes are known.
 long FirstDirection(DirectionSet set, int P, int N) {
-    return set == DirectionSet::Consecutive ? (P + N - 1L) / N : (P + N - 3L) / (N - 2);
+    const long sum = static_cast<long>(P) + N;
+    return set == DirectionSet::Consecutive ? (sum - 1) / N : (sum - 3) / (N - 2);
 }
 }  // namespace
 

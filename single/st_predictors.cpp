@@ -203,7 +203,7 @@ void inter_ST_prediction(int* projections, const ProjParam* params, int N, int r
 
 void CheckCascadeArguments(int P, int Q, int N, int type) {
     if (type != 1 || N < 2) return;
-    const long p0 = (P + N - 1L) / N;
+    const long p0 = (static_cast<long>(P) + N - 1) / N;
     for (int i = 0; i + 1 < N; ++i) {
         const int cOwn = PairColumn(P, static_cast<int>(p0 + i));
         const int cNext = PairColumn(P, static_cast<int>(p0 + i + 1));

@@ -20,7 +20,7 @@ struct IntTextSample {
         long value = 0;
         const NumberStatus status = ReadIntegerText(in, &value);
         const int next = in.Peek();
-        if (status == NumberStatus::kNotNumber || !(IsSpace(next) || next == ByteReader::kEnd)) [[unlikely]]
+        if (status == NumberStatus::kNotNumber || !EndsTextSample(next)) [[unlikely]]
             FailSampleText(path, index);
         if (status == NumberStatus::kTooLarge) [[unlikely]]
             FailSampleTooLarge(path, index, maxval);

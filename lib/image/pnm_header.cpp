@@ -23,21 +23,6 @@ int DigitValue(int c, int base) {
     return d < base ? d : -1;
 }
 
-void SkipSpaceAndComments(ByteReader& in) {
-    for (;;) {
-        const int c = in.Peek();
-        if (IsSpace(c)) {
-            in.Get();
-        } else if (c == '#') {
-            int skipped;
-            do skipped = in.Get();
-            while (skipped != '\n' && skipped != ByteReader::kEnd);
-        } else {
-            return;
-        }
-    }
-}
-
 // A header number can start here ("%i": a sign or a digit).
 bool StartsNumber(int c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); }
 
@@ -145,9 +130,11 @@ PnmHeader ParsePnmHeader(ByteReader& in, const char* path) {
 
     // The samples start after exactly one white-space character in the binary
     // forms (a sample byte may itself look like white space); the text forms
-    // skip white space before each sample anyway.
+    // skip white space and comments before each sample anyway, so a comment
+    // may follow the maximum value on its line.
     const int separator = in.Peek();
-    if (header.Binary() ? !IsSpace(separator) : !(IsSpace(separator) || separator == ByteReader::kEnd))
+    if (header.Binary() ? !IsSpace(separator)
+                        : !(IsSpace(separator) || separator == '#' || separator == ByteReader::kEnd))
         Fatal("ERROR: %s: the maximum value must be followed by white space.\n", path);
     if (header.Binary()) in.Get();
     return header;

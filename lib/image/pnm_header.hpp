@@ -37,3 +37,18 @@ PnmHeader ParsePnmHeader(ByteReader& in, const char* path);
 enum class NumberStatus { kOk, kNotNumber, kTooLarge };
 NumberStatus ReadIntegerText(ByteReader& in, long* value);
 
+// Skips white space and comments ('#' to the end of its line).
+inline void SkipSpaceAndComments(ByteReader& in) {
+    for (;;) {
+        const int c = in.Peek();
+        if (IsSpace(c)) {
+            in.Get();
+        } else if (c == '#') {
+            int skipped;
+            do skipped = in.Get();
+            while (skipped != '\n' && skipped != ByteReader::kEnd);
+        } else {
+            return;
+        }
+    }
+}

@@ -1,8 +1,28 @@
 #include "lib/image/pnm_samples.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+InputFile::InputFile(const char* path) : file_(std::fopen(path, "rb")) {
+    if (!file_) {
+        error_ = errno;
+        return;
+    }
+    struct stat status {};
+    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        error_ = EISDIR;
+    }
+}
+
+const char* InputFile::reason() const { return std::strerror(error_); }
+
 void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter) {
     reporter.openingFile(path);
-    if (!file) Fatal("could not be opened.\n");
+    if (!file) Fatal("could not be opened.\nERROR: %s: %s\n", path, file.reason());
     reporter.fileOpened();
 }
 

@@ -13,11 +13,16 @@
 [[noreturn]] void FailSampleRange(const char* path, long sample, double value, int maxval);
 [[noreturn]] void FailSampleTooLarge(const char* path, long sample, int maxval);
 
-// Skips the white space before a text sample; false at the end of the data.
+// In the text forms a comment, from '#' to the end of its line, stands
+// wherever white space may, as the Netpbm tools read them: between samples,
+// and right after a sample's last digit.
+inline bool EndsTextSample(int c) { return IsSpace(c) || c == '#' || c == ByteReader::kEnd; }
+
+// Skips the white space and comments before a text sample; false at the end
+// of the data.
 inline bool StartTextSample(ByteReader& in) {
-    int c;
-    while (IsSpace(c = in.Peek())) in.Get();
-    return c != ByteReader::kEnd;
+    SkipSpaceAndComments(in);
+    return in.Peek() != ByteReader::kEnd;
 }
 
 // Reads count pixels of header.SamplesPerPixel() samples each. planes[k]
@@ -56,9 +61,11 @@ void ReadPixels(ByteReader& in, const PnmHeader& header, const char* path, T* co
 }
 
 // Opens the file for reading in binary mode; false when it cannot be opened.
+// An image file open for reading; a folder counts as a file that cannot be
+// opened, with the system's reason kept.
 class InputFile {
 public:
-    explicit InputFile(const char* path) : file_(std::fopen(path, "rb")) {}
+    explicit InputFile(const char* path);
     ~InputFile() {
         if (file_) std::fclose(file_);
     }
@@ -66,10 +73,14 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     std::FILE* get() const { return file_; }
     explicit operator bool() const { return file_ != nullptr; }
+    // Why it could not be opened, as the system says it.
+    const char* reason() const;
 
 private:
     std::FILE* file_;
+    int error_ = 0;
 };
 
-// Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be opened.".
+// Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be
+// opened." and a line "ERROR: <path>: <reason>".
 void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter);

@@ -26,7 +26,7 @@ struct RealTextSample {
     T operator()(ByteReader& in, long index) const {
         char token[kLongestToken + 1];
         int length = 0;
-        for (int c; (c = in.Peek()) != ByteReader::kEnd && !IsSpace(c); in.Get()) {
+        for (int c; !EndsTextSample(c = in.Peek()); in.Get()) {
             if (length == kLongestToken) [[unlikely]]
                 FailSampleText(path, index);
             token[length++] = static_cast<char>(c);

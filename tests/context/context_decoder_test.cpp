@@ -213,6 +213,56 @@ TEST(ReconstructionStream, ReadsTheListAndAddsItsEntriesBack) {
     }
 }
 
+// Damaged streams that once made the decoder compute beyond the int range
+// (kept as inputs under tests/fuzz/fuzz_context_decoder/): each is refused
+// with one line. The round is the hand-made one above, p = 300 and 301, four
+// rows, N = 2, so codes lie in 0 to 510.
+TEST(ReconstructionStream, DamagedStreamsAreRefusedWithOneLine) {
+    struct Damage {
+        const char* name;
+        int flag;
+        std::vector<int> list;  // after projection 0's 1001; a continuing round only
+        long at;                // where to put `value`, from the start of the last projection's codes
+        int value;
+        std::string message;
+    };
+    const Damage cases[] = {
+        {"code above the bound", 0, {}, 0, 511,
+         "ERROR: the coded stream is damaged: projection 1 has code 511, outside the codes 0 to 510\n"},
+        {"code far above the bound", 0, {}, 0, 2147483392,
+         "ERROR: the coded stream is damaged: projection 1 has code 2147483392, outside the codes 0 to 510\n"},
+        {"negative code", 0, {}, 7, -1,
+         "ERROR: the coded stream is damaged: projection 1 has code -1, outside the codes 0 to 510\n"},
+        {"list rows summed beyond int", 1, {kListBracket, 0, 2147483647, 0, 1, kListBracket}, 0, 127,
+         "ERROR: the coded stream is damaged: its list of escaped codes leaves the int range at position 1206\n"},
+        {"list number escaped beyond int", 1, {kListBracket, kEscapeValue, 2147483647, 0, kListBracket}, 0, 127,
+         "ERROR: the coded stream is damaged: its list of escaped codes leaves the int range at position 1203\n"},
+        // Grey level 1073741901 folds to the code 2147483547, too near the
+        // int limit for the entry's 256.
+        {"escaped code beyond int", 1, {kListBracket, 5, 0, kListBracket}, 5, 1073741901,
+         "ERROR: the coded stream is damaged: its list of escaped codes leaves the int range at position 1204\n"},
+    };
+    const int P = 600, Q = 3, N = 2;
+    Projected pr = Project(testing_support::FlatImage(P, Q, 0), P, Q, N);
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.name);
+        std::vector<int> stream(4 * 300, 0);
+        stream.push_back(kProjectionEnd);
+        stream.insert(stream.end(), d.list.begin(), d.list.end());
+        const long codes = static_cast<long>(stream.size());
+        // A final round's codes of 0, or a continuing round's next image of grey 127 (code 0).
+        stream.resize(codes + 4 * 301, d.flag == 0 ? 0 : 127);
+        stream[codes + d.at] = d.value;
+        ::testing::internal::CaptureStdout();
+        const std::string error = testing_support::FatalMessage([&] {
+            inter_CONTEXT_reconstruction(pr.cells.data(), stream.data(), static_cast<long>(stream.size()),
+                                         pr.params.data(), N, pr.rows, pr.maxBins, d.flag);
+        });
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error, d.message);
+    }
+}
+
 // Without a marker before the appended image the stream cannot be placed.
 TEST(ReconstructionStream, ReportsALostDataPosition) {
     Projected pr = Project(testing_support::FlatImage(12, 8, 100), 12, 8, 2);

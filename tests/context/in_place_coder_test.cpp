@@ -34,7 +34,7 @@ struct Expected {
 class TextbookContext {
 public:
     TextbookContext(const textbook_rasters::Projected& pr, int rows, Coder coder)
-        : pr_(pr), t_(pr), rows_(rows), coder_(coder), N_(pr.N), s_(255 * pr.N) {}
+        : t_(pr), rows_(rows), coder_(coder), N_(pr.N), s_(255 * pr.N) {}
 
     Expected run() {
         if (coder_ == Coder::Intra) {
@@ -118,7 +118,6 @@ private:
         });
     }
 
-    const textbook_rasters::Projected& pr_;
     Rasters t_;
     int rows_;
     Coder coder_;

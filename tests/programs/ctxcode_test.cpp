@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"type_missing", {"8", "8", "in.pgm", "3"},
                               "ERROR: could not read in compression type. INTER = 1, INTRA = 0\n"},
                       Refusal{"n_too_large", {"8", "8", "in.pgm", "8", "1"}, "ERROR: number of projections N = 8 is outside"},
-                      Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "FILE missing.pgm could not be opened.\n"}),
+                      Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "ERROR: missing.pgm: No such file or directory\n"}),
     refusals::RefusalName);
 
 }  // namespace

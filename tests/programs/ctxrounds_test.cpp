@@ -84,12 +84,17 @@ TEST_P(BothPrograms, RefusesBadArgumentsWithOneLine) {
         {"rounds_missing", {"8", "8", "in.pgm", "3"}, "ERROR: could not read in nunber of loops\n"},
         {"rounds_letters", {"8", "8", "in.pgm", "3", "many"}, "ERROR: could not read in nunber of loops\n"},
         {"rounds_negative", {"8", "8", "in.pgm", "3", "-1"}, "ERROR: number of rounds -1 is negative"},
+        {"rounds_above_limit", {"8", "8", "in.pgm", "3", "21"},
+         "ERROR: number of rounds 21 is outside the allowed range 0 to 20.\n"},
+        {"rounds_int_max", {"8", "8", "in.pgm", "3", "2147483647"},
+         "ERROR: number of rounds 2147483647 is outside the allowed range 0 to 20.\n"},
         {"one_projection", {"8", "8", "in.pgm", "1", "2"}, "ERROR: number of projections N = 1 is below 2"},
         {"n_too_large", {"8", "8", "in.pgm", "8", "2"}, "ERROR: number of projections N = 8 is outside"},
         // On its side a 3 by 12 image is 3 high: N = 3 is too many.
         {"portrait_n", {"3", "12", "in.pgm", "3", "1"}, "ERROR: number of projections N = 3 is outside"},
         {"later_round_larger", {"8", "8", "in.pgm", "7", "2"}, "ERROR: round 1 would code a 14 by 8 image"},
-        {"unreadable", {"8", "8", "missing.pgm", "3", "1"}, "FILE missing.pgm could not be opened.\n"},
+        {"unreadable", {"8", "8", "missing.pgm", "3", "1"}, "ERROR: missing.pgm: No such file or directory\n"},
+        {"folder", {"8", "8", "output", "3", "1"}, "ERROR: output: Is a directory\n"},
     };
     for (const refusals::Refusal& r : table) {
         WorkDir dir;
@@ -107,6 +112,21 @@ TEST_P(BothPrograms, OneRoundOfASmallImageWithALargeN) {
     const RunResult run = RunRounds(dir, GetParam(), 8, 8, NoiseImage(8, 8, 2), 7, 1);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_GT(FinalFigures(run.output).count, 0);
+}
+
+// Twenty rounds, ctxcodec's limit, run; one more is refused before anything
+// is read or written, with the limit in its one line.
+TEST_P(BothPrograms, TakesAtMostTwentyRounds) {
+    {
+        WorkDir dir;
+        const RunResult run = RunRounds(dir, GetParam(), 13, 9, NoiseImage(13, 9, 4), 3, 20);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_GT(FinalFigures(run.output).count, 0);
+    }
+    WorkDir dir;
+    const refusals::Refusal r{"rounds_21", {}, "ERROR: number of rounds 21 is outside the allowed range 0 to 20.\n"};
+    refusals::ExpectOnlyLine(RunRounds(dir, GetParam(), 13, 9, NoiseImage(13, 9, 4), 3, 21), r);
+    EXPECT_TRUE(OutputFiles(dir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BothPrograms, ::testing::Values("ctxrounds", "ctxrounds2"));

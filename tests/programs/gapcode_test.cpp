@@ -72,6 +72,22 @@ TEST(Gapcode, ReadsBinaryAndCommentlessImages) {
     for (std::size_t c = 0; c < pixels.size(); ++c) ASSERT_EQ(echo.samples[c], pixels[c]);
 }
 
+// A plain file as the Netpbm tools write and read it: a comment after the
+// maximum value on its line and between the samples.
+TEST(Gapcode, ReadsPlainImagesWithCommentsAmongTheSamples) {
+    WorkDir dir;
+    const std::vector<int> pixels = NoiseImage(6, 4, 5);
+    std::string text = "P2\n# made by hand\n6 4\n255 # note\n";
+    for (std::size_t c = 0; c < pixels.size(); ++c)
+        text += std::to_string(pixels[c]) + (c % 6 == 5 ? " # end of row\n" : " ");
+    WriteFile(dir / "in.pgm", text);
+    const RunResult run = RunProgram("gapcode", {"6", "4", "in.pgm", "3", "0"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const PgmContents echo = ReadPgmText(dir / "output/image.pgm");
+    ASSERT_EQ(echo.samples.size(), pixels.size());
+    for (std::size_t c = 0; c < pixels.size(); ++c) ASSERT_EQ(echo.samples[c], pixels[c]);
+}
+
 class GapcodeRefusals : public ::testing::TestWithParam<Refusal> {};
 
 // Every bad argument or input ends the run with one message and status 1.
@@ -86,6 +102,10 @@ TEST_P(GapcodeRefusals, PrintsOneMessageAndFails) {
         std::fclose(f);
         f = std::fopen((dir / "short.pgm").c_str(), "w");
         std::fputs("P2\n#x\n8 8\n255\n1 2 3\n", f);
+        std::fclose(f);
+        // A header of 16000 by 16000 pixels over 12 bytes of samples.
+        f = std::fopen((dir / "huge_header.pgm").c_str(), "w");
+        std::fputs("P5\n16000 16000\n255\nabcdefghijkl", f);
         std::fclose(f);
     }
     refusals::ExpectLastLine(RunProgram("gapcode", r.args, dir.path()), r);
@@ -107,14 +127,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"n_too_large", {"8", "8", "in.pgm", "8", "1"}, "ERROR: number of projections N = 8 is outside"},
         Refusal{"one_row", {"8", "1", "row.pgm", "1", "0"}, "ERROR: an image of height Q = 1 is too low"},
         Refusal{"huge", {"2000000000", "2000000000", "in.pgm", "3", "0"}, "ERROR: a 2000000000 by 2000000000 image"},
-        Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "FILE missing.pgm could not be opened.\n"},
+        Refusal{"unreadable", {"8", "8", "missing.pgm", "3", "0"}, "ERROR: missing.pgm: No such file or directory\n"},
         Refusal{"wider_than_file", {"9", "8", "in.pgm", "3", "0"},
                 "ERROR: in.pgm is 8 x 8 pixels; P = 9 and Q = 8 take an image exactly 9 pixels wide and at least 8 "
                 "high.\n"},
         Refusal{"narrower_than_file", {"7", "8", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 7"},
         Refusal{"higher_than_file", {"8", "9", "in.pgm", "3", "0"}, "ERROR: in.pgm is 8 x 8 pixels; P = 8 and Q = 9"},
         Refusal{"malformed_header", {"8", "8", "bad.pgm", "3", "0"}, "ERROR: "},
-        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: "}),
+        Refusal{"short_data", {"8", "8", "short.pgm", "3", "0"}, "ERROR: short.pgm holds 20 bytes, too few"},
+        Refusal{"header_larger_than_file", {"16000", "16000", "huge_header.pgm", "3", "0"},
+                "ERROR: huge_header.pgm holds 31 bytes, too few for the samples of its top 16000 rows of 16000 "
+                "pixels.\n"}),
     refusals::RefusalName);
 
 // Digits followed by letters read as their digits.

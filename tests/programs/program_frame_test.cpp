@@ -1,7 +1,10 @@
 // What every program does around its run: --help, -h and --version, the
-// check of ./output/ before the image is read, and the closing line and
-// status 1 when files of a finished run could not be written.
+// check and the lock of ./output/ before the image is read, and the closing
+// line and status 1 when files of a finished run could not be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -87,3 +90,21 @@ TEST(FullDisk, IsReportedWithTheSystemsReason) {
 }
 
 }  // namespace
+
+// While one run holds ./output/, a second one started there is refused
+// before it reads anything, and writes nothing.
+TEST(OutputFolder, TakesOneRunAtATime) {
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    const int held = open((dir / "output").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult refused = RunProgram("ctxcodec", {"12", "10", "in.pgm", "4", "2"}, dir.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output,
+              "ERROR: another run is writing its files under ./output/; wait for it to end, or run in another "
+              "folder.\n");
+    EXPECT_FALSE(testing_support::FileExists(dir / "output/image.pgm"));
+    close(held);
+    EXPECT_EQ(RunProgram("ctxcodec", {"12", "10", "in.pgm", "4", "2"}, dir.path()).status, 0);
+}

@@ -210,13 +210,50 @@ TEST(ReadPGM, FewerElementsRequiredReadsTheFirstRows) {
     }
 }
 
-TEST(ReadPGM, UnopenableFileLeavesFileLinePrinted) {
+// The file line is finished with "could not be opened." and the system's
+// reason follows on a line of its own; a folder is no file to read.
+TEST(ReadPGM, UnopenableFileLeavesFileLinePrintedAndGivesTheReason) {
     WorkDir dir;
-    const std::string path = dir / "none.pgm";
-    int pixel = 0;
-    const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
-    EXPECT_EQ(r.printed, "FILE " + path + " ");
-    EXPECT_EQ(r.error, "could not be opened.\n");
+    const std::pair<std::string, const char*> cases[] = {{dir / "none.pgm", "No such file or directory"},
+                                                         {dir / "output", "Is a directory"}};
+    // Not a structured binding: clang 14 cannot capture one in the lambda.
+    for (const auto& c : cases) {
+        const std::string& path = c.first;
+        const char* reason = c.second;
+        int pixel = 0;
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), &pixel, 1); });
+        EXPECT_EQ(r.printed, "FILE " + path + " ");
+        EXPECT_EQ(r.error, "could not be opened.\nERROR: " + path + ": " + reason + "\n");
+    }
+}
+
+// In a plain file a comment stands wherever white space may, as the Netpbm
+// tools read it; in a binary file a '#' among the samples is a sample.
+TEST(ReadPGM, CommentsStandWhereverWhiteSpaceMay) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> samples;
+    };
+    const Case cases[] = {
+        {"after the maximum value", "P2\n#x\n3 1\n255 # note\n1 2 3\n", {1, 2, 3}},
+        {"glued to the maximum value", "P2\n#x\n3 1\n255# note\n1 2 3\n", {1, 2, 3}},
+        {"between samples", "P2\n#x\n3 1\n255\n1 # one\n# a line of its own\n2\n\n# \n3", {1, 2, 3}},
+        {"glued to samples", "P2\n#x\n3 1\n255\n1#a\n2#b\n3#c", {1, 2, 3}},
+        {"CRLF comment lines", "P2\r\n#x\r\n2 1\r\n255 # n\r\n4 #m\r\n5\r\n", {4, 5}},
+        {"colour samples", "P3\n#x\n2 1\n255\n1 2 3 # first pixel\n4 5 6 # second\n", {3, 6}},
+        {"binary '#' sample", "P5\n#x\n3 1\n255\n#\n\x01", {35, 10, 1}},
+    };
+    WorkDir dir;
+    const std::string path = dir / "c.pgm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.bytes);
+        std::vector<int> read(c.samples.size(), -1);
+        const CallResult r = CaptureCall([&] { ReadPGM(path.c_str(), read.data(), static_cast<long>(read.size())); });
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(read, c.samples);
+    }
 }
 
 TEST(ReadPGM, BadSampleDataIsAnError) {
@@ -241,6 +278,8 @@ TEST(ReadPGM, BadSampleDataIsAnError) {
          ": sample 1 is far above the maximum value 255.\n"},
         {"text sample not a number", "P2\n#x\n2 1\n255\n1 x\n", 2, ": sample 2 is not a number.\n"},
         {"text sample with garbage", "P2\n#x\n2 1\n255\n12a 1\n", 2, ": sample 1 is not a number.\n"},
+        {"comment hides the last sample", "P2\n#x\n2 1\n255\n1 # 2\n", 2,
+         " has too few elements: its data end after 1 of 2 samples.\n"},
     };
     WorkDir dir;
     const std::string path = dir / "bad.pgm";

@@ -51,6 +51,9 @@ TEST(ParsePnmHeader, AcceptsWritersLayoutAndNetpbmHeaders) {
         {"16-bit maxval", "P5\n#x\n2 1\n65535\n\x01\x02", '5', true, "#x\n", 2, 1, 65535, "\x01\x02"},
         {"CRLF lines", "P2\r\n#x\r\n2 2\r\n255\r\n", '2', true, "#x\r\n", 2, 2, 255, "\r\n"},
         {"binary takes one separator only", "P5 1 1 255\n\n", '5', false, "", 1, 1, 255, "\n"},
+        // A plain file's comment may stand after the maximum value, as white space may.
+        {"comment after text maxval", "P2\n#x\n2 1\n255 # note\n7 8", '2', true, "#x\n", 2, 1, 255, " # note\n7 8"},
+        {"comment glued to text maxval", "P3\n#x\n1 1\n255#c\n1 2 3", '3', true, "#x\n", 1, 1, 255, "#c\n1 2 3"},
         // The info line is whatever the line after the magic holds; only a line
         // that can start a number is taken for the size.
         {"info line without #", "P2\nimage of 3 by 2\n3 2\n255\n1", '2', true, "image of 3 by 2\n", 3, 2, 255, "\n1"},

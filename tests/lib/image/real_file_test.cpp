@@ -97,6 +97,18 @@ TEST(ReadFloatPGM, TextSamplesMayCarryFractionsAndExponents) {
     EXPECT_EQ(d, (std::vector<double>{1.5, 200.0}));
 }
 
+TEST(ReadFloatPGM, CommentsStandWhereverWhiteSpaceMay) {
+    WorkDir dir;
+    const std::string path = dir / "f.pgm";
+    WriteFile(path, "P2\n#f\n3 1\n255 # note\n1.5#a\n# line\n2e1 # b\n3\n");
+    std::vector<float> f(3, -1);
+    EXPECT_EQ(CaptureCall([&] { ReadFloatPGM(path.c_str(), f.data(), 3); }).error, "");
+    EXPECT_EQ(f, (std::vector<float>{1.5f, 20.0f, 3.0f}));
+    std::vector<double> d(3, -1);
+    EXPECT_EQ(CaptureCall([&] { ReadDoublePGM(path.c_str(), d.data(), 3); }).error, "");
+    EXPECT_EQ(d, (std::vector<double>{1.5, 20.0, 3.0}));
+}
+
 TEST(ReadDoublePGM, PixelCountMustMatchInBothDirections) {
     WorkDir dir;
     const std::string path = dir / "d.pgm";
