@@ -84,25 +84,30 @@ inline int TrustedShift(const int* current, const single::ReferenceRaster& ref, 
     return match.correlation > MatchThreshold(N) ? match.shift : -1;
 }
 
-inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
-    return CorrectedGapAt(current, ref, e, f, TrustedShift(current, ref, e, f, N));
-}
-
 // Stream coders, projection i < N - 1, bin (e, f), clamped. The first two
 // rows, and row 2 up to column N, take the reference bin itself, so that no
 // shifted neighbourhood reaches before the start of slot i + 1.
-template <class Form>
-int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
-                          int e, int f, int N) {
+// `shiftOf(nb)` gives the best shift above the threshold of the bin whose
+// record is nb, or -1.
+template <class Form, typename ShiftOf>
+int StreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref, int e, int f,
+                     int N, ShiftOf&& shiftOf) {
     int prediction;
     if (e < 2 || (e == 2 && f <= N)) {
         prediction = ref.cell(e, f);
     } else {
         int nb[kNeighbourhoodSize];
         raster.neighbourhood(nb);
-        prediction = CorrectedGap(nb, ref, e, f, N);
+        prediction = CorrectedGapAt(nb, ref, e, f, shiftOf(nb));
     }
     return single::ClampPrediction(prediction, N);
+}
+
+template <class Form>
+int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
+                          int e, int f, int N) {
+    return StreamPrediction<Form>(raster, ref, e, f, N,
+                                  [&](const int* nb) { return TrustedShift(nb, ref, e, f, N); });
 }
 
 // A stream encoder only reads the projection buffer, so the searches of a
@@ -122,15 +127,7 @@ void PlanStreamShifts(single::ShiftPlan& plan, const single::SlotBuffer& buffer,
 template <class Form>
 int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
                           const single::ShiftPlan& plan, int e, int f, int N) {
-    int prediction;
-    if (e < 2 || (e == 2 && f <= N)) {
-        prediction = ref.cell(e, f);
-    } else {
-        int nb[kNeighbourhoodSize];
-        raster.neighbourhood(nb);
-        prediction = CorrectedGapAt(nb, ref, e, f, plan.shift(ref, nb, e, f));
-    }
-    return single::ClampPrediction(prediction, N);
+    return StreamPrediction<Form>(raster, ref, e, f, N, [&](const int* nb) { return plan.shift(ref, nb, e, f); });
 }
 
 // In-place coders, projection i < N - 1, bin (e, f) from the row window,
