@@ -1,7 +1,8 @@
 // The shift search on the camera image's projections: the fast search
 // against its plain reading (the form it replaced, kept in the tests), on
-// one thread, for N = 8, 16, 40 and 64; then the ratio plain / fast of each N
-// from the same run.
+// one thread, for N = 8, 16, 40 and 64; a whole raster's searches planned
+// on 1, 2, 4 and 8 threads (N = 8, wall time); then the ratios plain / fast
+// of each N and 1 thread / t threads, from the same run.
 //
 //   build/bin/shift_search_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "lib/image/pgm_file.hpp"
+#include "parallel/threads.hpp"
 #include "lib/mojette/projection.hpp"
 #include "single/directions.hpp"
 #include "single/raster.hpp"
@@ -69,17 +71,37 @@ void SearchRaster(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * bins);
 }
 
+// Every search of projection 0's raster, as an in-place coder plans them.
+void Planned(benchmark::State& state) {
+    const int N = 8;
+    const parallel::ScopedThreadCount threads(static_cast<int>(state.range(0)));
+    Searched s = Project(N);
+    const single::SlotBuffer buffer(s.cells.data(), N, s.maxBins);
+    const single::Raster r = single::RasterOf(buffer, s.params.data(), 0, kQ + N - 1);
+    const single::ReferenceRaster ref = single::ReferenceOf(buffer, 0, r.n);
+    const single::RowWindow window(single::LargestRowLength(s.params.data(), N));
+    single::ShiftPlan plan;
+    for (auto _ : state) {
+        plan.plan(buffer, window, r, ref, N, 0.5);
+        benchmark::DoNotOptimize(plan);
+    }
+    state.SetItemsProcessed(state.iterations() * (r.cells - r.n));
+}
+
 void Plain(benchmark::State& state) { SearchRaster<false>(state); }
 void Fast(benchmark::State& state) { SearchRaster<true>(state); }
 
 BENCHMARK(Plain)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fast)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Planned)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration beside the console's lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs)
+            times_[run.benchmark_name()] =
+                run.benchmark_name().rfind("Planned/", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
@@ -89,6 +111,13 @@ public:
             const std::string arg = name.substr(5);
             const auto plain = times_.find("Plain/" + arg);
             if (plain != times_.end()) std::printf("%-6s %12.2f\n", arg.c_str(), plain->second / fast);
+        }
+        const auto one = times_.find("Planned/1/real_time");
+        if (one == times_.end()) return;
+        std::printf("\n%-8s %12s\n", "threads", "1t/threads");
+        for (const char* t : {"2", "4", "8"}) {
+            const auto many = times_.find(std::string("Planned/") + t + "/real_time");
+            if (many != times_.end()) std::printf("%-8s %12.2f\n", t, one->second / many->second);
         }
     }
 
