@@ -43,8 +43,9 @@ struct Codec {
 void CheckArguments(RoundRun& run) {
     // The limits hold for the image on its side: a portrait image is coded P wide.
     single::CheckImageAndProjections(run.P, run.Q, run.N, 2);
-    if (run.rounds < 1 || run.rounds > kMaxRounds)
-        Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", run.rounds, kMaxRounds);
+    if (run.rounds < 1 || run.rounds > rounds::kMaxRounds)
+        Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", run.rounds,
+              rounds::kMaxRounds);
     single::CheckBufferSizes(run.P, run.Q, run.N, rounds::LargestBinsOf({run.P, run.Q}, run.N));
     run.inputPixels = static_cast<long>(run.P) * run.Q;
 }
@@ -199,6 +200,10 @@ void ReportRemoved(const Codec& c, long before, int r) {
 // it.
 void TurnBackNextImage(Codec& c, int r) {
     RoundRun& run = c.run;
+    // A damaged stream can leave less than the image it should end with.
+    if (c.total < static_cast<long>(run.P) * run.Q)
+        Fatal("ERROR: the coded stream ends %ld ints into round %d's %d by %d image.\n", c.total, r + 1, run.P,
+              run.Q);
     int* next = run.encoded.data() + c.total - static_cast<long>(run.P) * run.Q;
     bool turned;
     rounds::NextImageSize(c.plan.sizes[r], run.N, &turned);

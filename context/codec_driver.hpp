@@ -11,7 +11,7 @@
 
 namespace ctxcodec {
 
-inline constexpr int kMaxRounds = 20;
+inline constexpr int kMaxRounds = rounds::kMaxRounds;
 
 // The sizes and slot strides of every round of a run, known before it starts.
 struct RoundPlan {

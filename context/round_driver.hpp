@@ -9,6 +9,10 @@
 
 namespace rounds {
 
+// The most rounds a run takes: after a few rounds the image stops shrinking,
+// and every further round would code the same size again.
+inline constexpr int kMaxRounds = 20;
+
 // The size of a round's image, P >= Q.
 struct ImageSize {
     int P = 0, Q = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "context/codec_driver.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
 #include "single/arguments.hpp"
@@ -76,9 +75,9 @@ void CheckRoundArguments(RoundRun& run) {
     if (run.rounds < 0) Fatal("ERROR: number of rounds %d is negative; give 0 or more rounds.\n", run.rounds);
     // As for ctxcodec: after a few rounds the image stops shrinking, and every
     // further round codes the same size again and writes more files.
-    if (run.rounds > ctxcodec::kMaxRounds)
+    if (run.rounds > kMaxRounds)
         Fatal("ERROR: number of rounds %d is outside the allowed range 0 to %d.\n", run.rounds,
-              ctxcodec::kMaxRounds);
+              kMaxRounds);
     if (run.N < 2)
         Fatal("ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
               "between projections.\n",

@@ -40,4 +40,27 @@ TEST(CodecStream, RefusesWhatCtxcodecRefuses) {
               "ERROR: the image holds grey level 256; ctxcodec codes images of grey levels 0 to 255.\n");
 }
 
+// A stream cut short anywhere, or with any one int changed to a value the
+// coder writes (a code, an escape, a marker), decodes to some image or is
+// refused with one "ERROR: ..." line; never a read outside it (the tests run
+// under the sanitizers).
+TEST(CodecStream, DamagedStreamsNeverReadOutside) {
+    const std::vector<int> pixels = testing_support::NoiseImage(9, 8, 3u);
+    const std::vector<int> ints = ctxcodec::EncodeStream(pixels.data(), 9, 8, 3, 2).ints;
+    auto decode = [](const std::vector<int>& stream) {
+        const std::string message = testing_support::FatalMessage([&] { ctxcodec::DecodeStream(stream, 9, 8, 3, 2); });
+        if (message != "<no error>") {
+            EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
+        }
+    };
+    for (std::size_t length = 0; length < ints.size(); ++length)
+        decode(std::vector<int>(ints.begin(), ints.begin() + static_cast<long>(length)));
+    for (std::size_t at = 0; at < ints.size(); ++at)
+        for (int value : {0, 255, 999, 1000, 1001}) {
+            std::vector<int> changed = ints;
+            changed[at] = value;
+            decode(changed);
+        }
+}
+
 }  // namespace
