@@ -7,7 +7,7 @@
 //   parallel::SetThreadCount(0);          // all cores again (the default)
 //
 // 0 means every core, or MOJETTE_THREADS of them when that variable holds a
-// smaller positive number. Results never depend on the count: a loop's
+// smaller positive number (read once, at the first loop). Results never depend on the count: a loop's
 // blocks only write their own cells.
 #include <functional>
 
@@ -38,9 +38,10 @@ private:
 // one shorter) covering 0 ... count - 1, on up to ThreadCount() threads, the
 // caller's among them, and returns once every block is done. Blocks are
 // handed out in order as threads become free; on one thread the whole range
-// is one call. An exception thrown by a block
-// is thrown again here once all threads have stopped. Loops started inside a
-// block run on one thread.
+// is one call. An exception thrown by a block is thrown again here once all
+// threads have stopped. Loops started inside a block run on one thread;
+// loops started from several threads at once take turns on the helper
+// threads (a caller that wants them side by side sets a count of 1 on each).
 void ForBlocks(long count, long grain, const std::function<void(long, long)>& body);
 
 }  // namespace parallel
