@@ -105,6 +105,12 @@ TEST(ShiftPlan, PlannedMatchesAreThoseSearchedInOrder) {
         for (int threads = 1; threads <= 8; ++threads)
             ExpectPlannedMatchesInOrder(pr, c.Q + c.N - 1, threads, textbook_rasters::CaseName(c));
     }
+    // Every N of the fast search's own test, the thread counts taken in turn.
+    for (int N = 2; N <= 40; ++N) {
+        const textbook_rasters::Case c{24, 20, N, N % 2 == 0};
+        const textbook_rasters::Projected pr = textbook_rasters::ProjectCase(c, single::DirectionSet::Consecutive);
+        ExpectPlannedMatchesInOrder(pr, c.Q + c.N - 1, 1 + N % 8, textbook_rasters::CaseName(c));
+    }
 }
 
 struct Image {
