@@ -1,0 +1,50 @@
+#pragma once
+// The coded file (.mjc) of an 8-bit greyscale image: ctxcodec's coded stream,
+// range coded, in a container with checksums (layout in codec/FORMAT.md).
+//
+//   std::vector<std::uint8_t> file = codec::EncodeImage(pixels.data(), width, height);
+//   codec::Image image = codec::DecodeImage(file);  // image.pixels == pixels
+//
+// Both throw FatalError ("ERROR: ...") and nothing else of their own: an
+// image or arguments that ctxcodec refuses, a file that is not a whole coded
+// image, or one whose decoded samples do not match its checksum. A damaged
+// file is refused before its image is returned, never decoded to a wrong one.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace codec {
+
+inline constexpr int kFormatVersion = 1;
+inline constexpr int kDefaultProjections = 8;
+inline constexpr int kDefaultRounds = 2;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    int maxval = 255;
+    std::vector<int> pixels;  // row by row from the top, width * height grey levels 0 .. maxval
+};
+
+// What an encoding produced, for a caller that reports it.
+struct EncodeFigures {
+    long streamInts = 0;           // ints of ctxcodec's coded stream
+    double estimateBits = 0;       // what ctxcodec prints: the ints times their zeroth-order entropy
+    std::size_t codedBytes = 0;    // the range coder's bytes
+    std::size_t fileBytes = 0;     // the whole file, header included
+};
+
+// Codes a width by height image of grey levels 0 .. maxval (maxval 1 .. 255)
+// with N projections over `rounds` rounds, as ctxcodec does.
+std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,
+                                      int rounds = kDefaultRounds, int maxval = 255,
+                                      EncodeFigures* figures = nullptr);
+
+// `figures`, when given, receives the stream's ints and estimate and the
+// file's sizes as the encoder's did.
+Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures = nullptr);
+inline Image DecodeImage(const std::vector<std::uint8_t>& bytes, EncodeFigures* figures = nullptr) {
+    return DecodeImage(bytes.data(), bytes.size(), figures);
+}
+
+}  // namespace codec

@@ -1,0 +1,228 @@
+#include "codec/command_line.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "codec/codec.hpp"
+#include "coders/image_source.hpp"
+#include "lib/fatal.hpp"
+#include "lib/image/pgm_file.hpp"
+
+namespace codec {
+
+namespace {
+
+constexpr const char* kVersion = "0.1.0";
+
+constexpr const char* kEncodeUsage =
+    "Usage: mojette-encode IMAGE OUT.mjc [-n N] [-r ROUNDS] [-v]\n"
+    "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5) losslessly with ctxcodec's\n"
+    "Mojette context coder and writes the coded file OUT.mjc.\n"
+    "  -n N        projections, 2 to the image's smaller side - 1 (default 8)\n"
+    "  -r ROUNDS   rounds of the coder, 1 to 20 (default 2)\n"
+    "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
+    "  --help      this text\n"
+    "  --version   the program's and the file format's version\n";
+
+constexpr const char* kDecodeUsage =
+    "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"
+    "Decodes a file of mojette-encode and writes the image as a binary PGM (P5).\n"
+    "The image is written only once it matches the file's checksum.\n"
+    "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
+    "  --help      this text\n"
+    "  --version   the program's and the file format's version\n";
+
+struct Usage {};  // thrown for a command line that is not understood
+
+int ReadCount(const char* text, const char* option) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (text[0] == '\0' || *end != '\0' || value < 0 || value > 1000000)
+        Fatal("ERROR: option %s takes a whole number, not \"%s\".\n", option, text);
+    return static_cast<int>(value);
+}
+
+struct Arguments {
+    std::vector<std::string> files;
+    int N = kDefaultProjections;
+    int rounds = kDefaultRounds;
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
+};
+
+Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
+    Arguments a;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--help" || arg == "-h") {
+            a.help = true;
+        } else if (arg == "--version") {
+            a.version = true;
+        } else if (arg == "-v") {
+            a.verbose = true;
+        } else if (takesCoderOptions && (arg == "-n" || arg == "-r")) {
+            if (k + 1 >= argc) Fatal("ERROR: option %s needs a value.\n", arg.c_str());
+            (arg == "-n" ? a.N : a.rounds) = ReadCount(argv[++k], arg.c_str());
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            Fatal("ERROR: unknown option %s.\n", arg.c_str());
+        } else {
+            a.files.push_back(arg);
+        }
+    }
+    if (!a.help && !a.version && a.files.size() != 2) throw Usage{};
+    return a;
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), std::strerror(errno));
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) Fatal("ERROR: %s could not be read.\n", path.c_str());
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) Fatal("ERROR: %s could not be created: %s.\n", path.c_str(), std::strerror(errno));
+    const bool written = std::fwrite(bytes, 1, size, f) == size;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        Fatal("ERROR: %s could not be written in full.\n", path.c_str());
+    }
+}
+
+Image ReadImage(const std::string& path) {
+    const std::vector<std::uint8_t> start = [&] {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), std::strerror(errno));
+        std::vector<std::uint8_t> magic(2, 0);
+        const std::size_t n = std::fread(magic.data(), 1, 2, f);
+        std::fclose(f);
+        magic.resize(n);
+        return magic;
+    }();
+    if (start.size() == 2 && start[0] == 'P' && (start[1] == '3' || start[1] == '6'))
+        Fatal("ERROR: %s is a colour image; mojette-encode codes greyscale images (P2, P5).\n", path.c_str());
+    const PgmHeader header = PeekPGMHeader(path.c_str());
+    if (header.maxval > 255)
+        Fatal("ERROR: %s has maximum value %d; mojette-encode codes 8-bit images (at most 255).\n", path.c_str(),
+              header.maxval);
+    if (header.width < 1 || header.height < 1 || header.maxval < 1)
+        Fatal("ERROR: %s declares a %d by %d image of maximum value %d, which cannot be coded.\n", path.c_str(),
+              header.width, header.height, header.maxval);
+    // A header's size is believed only once the file holds its samples.
+    mojette::ImageSource::File(path.c_str()).checkSize(header.width, header.height, Reporter::Silent());
+    Image image;
+    image.width = header.width;
+    image.height = header.height;
+    image.maxval = header.maxval;
+    image.pixels.resize(static_cast<std::size_t>(header.width) * header.height);
+    ReadPGM(path.c_str(), image.pixels.data(), static_cast<long>(image.pixels.size()), Reporter::Silent());
+    return image;
+}
+
+std::vector<std::uint8_t> BinaryPgm(const Image& image) {
+    const std::string head = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n" +
+                             std::to_string(image.maxval) + "\n";
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    bytes.reserve(bytes.size() + image.pixels.size());
+    for (const int v : image.pixels) bytes.push_back(static_cast<std::uint8_t>(v));
+    return bytes;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a program body: its errors on standard error, status 1.
+template <typename Body>
+int Run(const char* program, const char* usage, Body&& body) {
+    try {
+        body();
+        if (std::fflush(stdout) == 0) return 0;
+        std::fprintf(stderr, "%s: ERROR: standard output could not be written.\n", program);
+    } catch (const Usage&) {
+        std::fprintf(stderr, "%s: ERROR: two file names are needed.\n%s", program, usage);
+    } catch (const FatalError& e) {
+        std::fprintf(stderr, "%s: %s", program, e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: ERROR: not enough memory for this image.\n", program);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: ERROR: %s.\n", program, e.what());
+    }
+    return 1;
+}
+
+// -v: the stream, ctxcodec's estimate and the file, the same lines for both programs.
+void PrintFigures(const Image& image, const EncodeFigures& figures) {
+    const double pixels = static_cast<double>(image.pixels.size());
+    const double estimate = figures.estimateBits / 8.0;
+    std::printf("stream    %ld ints\n", figures.streamInts);
+    std::printf("estimate  %.0f bytes (ctxcodec's entropy of the stream, %.4f bpp)\n", estimate,
+                figures.estimateBits / pixels);
+    std::printf("file      %zu bytes (%zu coded), %.4f bpp, %.4f of the estimate\n", figures.fileBytes,
+                figures.codedBytes, 8.0 * static_cast<double>(figures.fileBytes) / pixels,
+                static_cast<double>(figures.fileBytes) / estimate);
+}
+
+bool PrintedInfo(const Arguments& a, const char* program, const char* usage) {
+    if (a.help) {
+        std::fputs(usage, stdout);
+    } else if (a.version) {
+        std::printf("%s %s (coded file format version %d)\n", program, kVersion, kFormatVersion);
+    }
+    return a.help || a.version;
+}
+
+}  // namespace
+
+int EncodeMain(int argc, char** argv) {
+    return Run("mojette-encode", kEncodeUsage, [&] {
+        const Arguments a = ReadArguments(argc, argv, true);
+        if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
+        const auto start = std::chrono::steady_clock::now();
+        const Image image = ReadImage(a.files[0]);
+        EncodeFigures figures;
+        const std::vector<std::uint8_t> file =
+            EncodeImage(image.pixels.data(), image.width, image.height, a.N, a.rounds, image.maxval, &figures);
+        WriteWholeFile(a.files[1], file.data(), file.size());
+        if (!a.verbose) return;
+        std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
+                    image.maxval, a.N, a.rounds);
+        PrintFigures(image, figures);
+        std::printf("time      %.3f s\n", SecondsSince(start));
+    });
+}
+
+int DecodeMain(int argc, char** argv) {
+    return Run("mojette-decode", kDecodeUsage, [&] {
+        const Arguments a = ReadArguments(argc, argv, false);
+        if (PrintedInfo(a, "mojette-decode", kDecodeUsage)) return;
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<std::uint8_t> file = ReadWholeFile(a.files[0]);
+        EncodeFigures figures;
+        const Image image = DecodeImage(file, a.verbose ? &figures : nullptr);
+        const std::vector<std::uint8_t> pgm = BinaryPgm(image);
+        WriteWholeFile(a.files[1], pgm.data(), pgm.size());
+        if (!a.verbose) return;
+        std::printf("image     %d x %d, maximum value %d\n", image.width, image.height, image.maxval);
+        PrintFigures(image, figures);
+        std::printf("time      %.3f s\n", SecondsSince(start));
+    });
+}
+
+}  // namespace codec

@@ -1,0 +1,126 @@
+#include "codec/container.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codec/codec.hpp"
+#include "codec/crc32.hpp"
+#include "codec/stream_coder.hpp"
+#include "codec/stream_layout.hpp"
+#include "context/codec_driver.hpp"
+#include "lib/fatal.hpp"
+
+namespace codec {
+
+namespace {
+
+// Field offsets.
+constexpr std::size_t kVersionAt = 4, kProjectionsAt = 6, kRoundsAt = 7, kWidthAt = 8, kHeightAt = 12,
+                      kMaxvalAt = 16, kOrientationAt = 18, kReservedAt = 19, kIntsAt = 20, kBytesAt = 28,
+                      kSamplesCrcAt = 36, kCodedCrcAt = 40, kHeaderCrcAt = 44;
+static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
+
+void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+std::uint64_t Get(const std::uint8_t* in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int k = bytes - 1; k >= 0; --k) value = (value << 8) | in[at + k];
+    return value;
+}
+
+}  // namespace
+
+void WriteHeader(const FileHeader& h, std::uint8_t* out) {
+    std::memcpy(out, kMagic, sizeof kMagic);
+    Put(out, kVersionAt, kFormatVersion, 2);
+    Put(out, kProjectionsAt, static_cast<std::uint64_t>(h.N), 1);
+    Put(out, kRoundsAt, static_cast<std::uint64_t>(h.rounds), 1);
+    Put(out, kWidthAt, static_cast<std::uint64_t>(h.width), 4);
+    Put(out, kHeightAt, static_cast<std::uint64_t>(h.height), 4);
+    Put(out, kMaxvalAt, static_cast<std::uint64_t>(h.maxval), 2);
+    Put(out, kOrientationAt, h.onSide ? 1 : 0, 1);
+    Put(out, kReservedAt, 0, 1);
+    Put(out, kIntsAt, h.streamInts, 8);
+    Put(out, kBytesAt, h.codedBytes, 8);
+    Put(out, kSamplesCrcAt, h.samplesCrc, 4);
+    Put(out, kCodedCrcAt, h.codedCrc, 4);
+    Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
+}
+
+void SealFile(std::uint8_t* file, std::size_t size) {
+    Put(file, kCodedCrcAt, Crc32(file + kHeaderBytes, size - kHeaderBytes), 4);
+    Put(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);
+}
+
+FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
+    if (size < kHeaderBytes)
+        Fatal("ERROR: the file holds %zu bytes, fewer than the %zu of a coded image's header.\n", size,
+              kHeaderBytes);
+    if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
+    const int version = static_cast<int>(Get(in, kVersionAt, 2));
+    if (version != kFormatVersion)
+        Fatal("ERROR: the file is in format version %d; this decoder reads version %d.\n", version, kFormatVersion);
+    const std::uint32_t headerCrc = static_cast<std::uint32_t>(Get(in, kHeaderCrcAt, 4));
+    if (Crc32(in, kHeaderCrcAt) != headerCrc) Fatal("ERROR: the file's header is damaged (its CRC-32 does not match).\n");
+
+    FileHeader h;
+    h.N = static_cast<int>(Get(in, kProjectionsAt, 1));
+    h.rounds = static_cast<int>(Get(in, kRoundsAt, 1));
+    const std::uint64_t width = Get(in, kWidthAt, 4), height = Get(in, kHeightAt, 4);
+    h.maxval = static_cast<int>(Get(in, kMaxvalAt, 2));
+    const std::uint64_t orientation = Get(in, kOrientationAt, 1);
+    h.streamInts = Get(in, kIntsAt, 8);
+    h.codedBytes = Get(in, kBytesAt, 8);
+    h.samplesCrc = static_cast<std::uint32_t>(Get(in, kSamplesCrcAt, 4));
+    h.codedCrc = static_cast<std::uint32_t>(Get(in, kCodedCrcAt, 4));
+
+    // A header of a valid checksum holds what an encoder wrote; these checks
+    // keep a hand-made one from reaching the decoder.
+    if (width < 2 || height < 2 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's image size %llu by %llu is outside 2 to 2147483647.\n",
+              static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    h.width = static_cast<int>(width);
+    h.height = static_cast<int>(height);
+    if (h.maxval < 1 || h.maxval > 255) Fatal("ERROR: the file's maximum value %d is outside 1 to 255.\n", h.maxval);
+    const int smaller = std::min(h.width, h.height);
+    if (h.N < 2 || h.N > smaller - 1)
+        Fatal("ERROR: the file's N = %d is outside 2 to %d for its %d by %d image.\n", h.N, smaller - 1, h.width,
+              h.height);
+    if (h.rounds < 1 || h.rounds > ctxcodec::kMaxRounds)
+        Fatal("ERROR: the file's %d rounds are outside 1 to %d.\n", h.rounds, ctxcodec::kMaxRounds);
+    if (orientation > 1 || Get(in, kReservedAt, 1) != 0)
+        Fatal("ERROR: the file's orientation byte %llu or reserved byte is not valid.\n",
+              static_cast<unsigned long long>(orientation));
+    h.onSide = orientation == 1;
+    if (h.onSide != (h.height > h.width))
+        Fatal("ERROR: the file's orientation (%s) does not fit its %d by %d image.\n",
+              h.onSide ? "on its side" : "as given", h.width, h.height);
+
+    const std::uint64_t held = size - kHeaderBytes;
+    if (h.codedBytes != held)
+        Fatal("ERROR: the file holds %llu coded bytes after its header, which declares %llu%s.\n",
+              static_cast<unsigned long long>(held), static_cast<unsigned long long>(h.codedBytes),
+              held < h.codedBytes ? " (the file is cut short)" : "");
+    const std::uint64_t most = static_cast<std::uint64_t>(MostIntsIn(static_cast<std::size_t>(held)));
+    if (h.streamInts < 1 || h.streamInts > most)
+        Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),
+              static_cast<unsigned long long>(most));
+    // Now that the image is no larger than the stream and the stream than
+    // the file allows, the rounds' layout can be planned.
+    const std::uint64_t pixels = width * height;
+    if (pixels > h.streamInts)
+        Fatal("ERROR: the file's %d by %d image needs more than its %llu stream ints.\n", h.width, h.height,
+              static_cast<unsigned long long>(h.streamInts));
+    const std::uint64_t longest = static_cast<std::uint64_t>(MostIntsOf(LayoutOf(h.width, h.height, h.N, h.rounds)));
+    if (h.streamInts > longest)
+        Fatal("ERROR: the file declares %llu stream ints, more than ctxcodec writes for its image (%llu at most).\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(longest));
+    if (Crc32(in + kHeaderBytes, static_cast<std::size_t>(held)) != h.codedCrc)
+        Fatal("ERROR: the file's coded bytes are damaged (their CRC-32 does not match).\n");
+    return h;
+}
+
+}  // namespace codec

@@ -1,0 +1,43 @@
+#pragma once
+// The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
+// field little-endian, closed by the CRC-32 of the 44 bytes before it.
+#include <cstddef>
+#include <cstdint>
+
+namespace codec {
+
+inline constexpr std::size_t kHeaderBytes = 48;
+inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
+
+struct FileHeader {
+    int width = 0;
+    int height = 0;
+    int maxval = 255;
+    int N = 0;
+    int rounds = 0;
+    bool onSide = false;  // coded on its side: height > width
+    std::uint64_t streamInts = 0;
+    std::uint64_t codedBytes = 0;
+    std::uint32_t samplesCrc = 0;
+    std::uint32_t codedCrc = 0;  // of the coded bytes after the header
+};
+
+// Writes the 44 header bytes, its own checksum last.
+void WriteHeader(const FileHeader& header, std::uint8_t* out);
+
+// Rewrites the two checksums that a file's bytes determine, that of the
+// coded bytes and that of the header, for the `size` bytes of a file of at
+// least kHeaderBytes: what a test or a fuzzer uses to reach the checks
+// behind them with a header or coded bytes of its own.
+void SealFile(std::uint8_t* file, std::size_t size);
+
+// Reads and checks the header of a file of `size` bytes: magic, version,
+// checksum, each field's range, the sizes against the file's length (the
+// coded bytes fill the file exactly; the stream's ints are no more than
+// those bytes can code, the image's pixels no more than the stream's ints),
+// and the checksum of the coded bytes, which also catches a change in the
+// last bytes of the range coder that no decoded int depends on.
+// Throws FatalError naming the first field that fails.
+FileHeader ReadHeader(const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace codec

@@ -1,0 +1,297 @@
+#include "codec/stream_coder.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+#include "codec/range_coder.hpp"
+#include "context/coded_stream.hpp"
+#include "context/context_rules.hpp"
+#include "lib/fatal.hpp"
+
+namespace codec {
+
+namespace {
+
+constexpr int kKinds = 5;  // inter, first round; inter, later; last, first round; last, later; list
+constexpr int kListKind = 4;
+constexpr int kEscapeClasses = 3;
+constexpr int kActivities = 14;
+constexpr int kOctaves = 10;  // u = 1 .. 999: b = 0 .. 9
+constexpr int kLargestValueInt = kListBracket - 1;
+// An int takes at most 19 decisions (1 + 9 octave + 9 lower bits), each at
+// most log2(65536 / 256) = 8 bits: 19 bytes, and a byte more for the
+// split's truncation.
+constexpr std::size_t kMostBytesPerInt = 20;
+constexpr long kIntsPerBlock = 1 << 16;
+static_assert(kListBracket == 999 && kEscapeValue == 1000 && kProjectionEnd == 1001 &&
+              kLargestStreamInt == kProjectionEnd);
+
+// Octaves of the activity sum: 0, 1, 2-3, 4-7, ... (half octaves cost more
+// in learning than they gained, even on 512 x 512 images).
+int ActivityClass(std::uint32_t a) { return std::min(static_cast<int>(std::bit_width(a)), kActivities - 1); }
+
+struct Models {
+    BitModel reserved[kKinds][kEscapeClasses][kActivities];
+    BitModel escape[kKinds][kEscapeClasses];
+    BitModel bracket[kKinds][kEscapeClasses];
+    // The values' models are shared by every kind: apart, they learnt too
+    // slowly to pay for themselves.
+    BitModel octave[kEscapeClasses][kActivities][kOctaves - 1];
+    BitModel leading[kActivities][kOctaves][4];  // the two leading lower bits, as a tree 1, 2, 3
+    BitModel lower[kOctaves][kOctaves];          // [b][bit position]
+
+    // Starting points that save the first few values of each context: a
+    // value's octave is about its activity class less 3, and reserved ints
+    // are rare.
+    Models() {
+        for (auto& byEscapes : octave)
+            for (int c = 0; c < kActivities; ++c)
+                for (int j = 0; j < kOctaves - 1; ++j) {
+                    const int d = j - (c - 3);
+                    byEscapes[c][j].p = static_cast<std::uint16_t>(d < -1 ? 8192 : d > 1 ? 57344 : 32768);
+                }
+        for (auto& byKind : reserved)
+            for (auto& byEscapes : byKind)
+                for (BitModel& m : byEscapes) m.p = 62000;
+    }
+};
+
+// What the decoder knows before each int: where it is in the stream's
+// layout, the raster values of the projection so far and the escapes
+// just read. Coder and decoder move it with the same int.
+class Tracker {
+public:
+    explicit Tracker(const StreamLayout& layout)
+        : layout_(layout),
+          mask_(std::bit_ceil(static_cast<unsigned>(layout.longestRow) + 2u) - 1u),
+          row_(mask_ + 1, 0) {
+        long most = 1;
+        for (int r = 0; r < layout.rounds; ++r)
+            most = std::max(most, static_cast<long>(layout.rows[r]) * layout.rowLength(r, layout.N - 1));
+        previous_.assign(static_cast<std::size_t>(most) + 1, 0);
+        current_.assign(static_cast<std::size_t>(most) + 1, 0);
+        startSection();
+    }
+
+    int kind() const { return kind_; }
+    int escapeClass() const { return std::min(escapes_, kEscapeClasses - 1); }
+    int activity() const { return activity_; }
+
+    void take(int x) {
+        if (x <= kLargestValueInt) {
+            const std::int64_t value = static_cast<std::int64_t>(escapes_) * kEscapeStep + x;
+            row_[j_ & mask_] = static_cast<std::uint16_t>(std::min<std::int64_t>(value, 0xFFFF));
+            if (j_ < static_cast<long>(current_.size())) current_[j_] = row_[j_ & mask_];
+            ++j_;
+            if (++f_ == width_) {
+                f_ = 0;
+                ++e_;
+            }
+            escapes_ = 0;
+            computeActivity();
+        } else if (x == kEscapeValue) {
+            if (escapes_ < (1 << 30)) ++escapes_;
+        } else {
+            escapes_ = 0;
+            marker(x);
+        }
+    }
+
+private:
+    bool finalRound() const { return round_ == layout_.rounds - 1; }
+
+    void marker(int x) {
+        const int N = layout_.N;
+        if (inList_) {
+            if (x == kListBracket) nextRound();
+            return;  // a 1001 inside a list is no marker of the layout
+        }
+        const bool tail = section_ == N - 1;
+        if (x == kProjectionEnd) {
+            if (!tail) {
+                ++section_;
+                startSection();
+            } else if (!finalRound()) {
+                nextRound();
+            }
+        } else if (tail && !finalRound()) {
+            inList_ = true;
+            startSection();
+        }
+    }
+
+    void nextRound() {
+        inList_ = false;
+        section_ = 0;
+        ++round_;
+        startSection();
+    }
+
+    void startSection() {
+        const int N = layout_.N;
+        if (inList_) {
+            kind_ = kListKind;
+            width_ = 2;  // (column, row difference) pairs
+        } else {
+            const int later = round_ > 0 ? 1 : 0;
+            kind_ = section_ == N - 1 ? 2 + later : later;
+            width_ = layout_.rowLength(round_, section_);
+        }
+        std::fill(row_.begin(), row_.end(), 0);
+        // The projection before, of the same round, or nothing.
+        previousWidth_ = !inList_ && section_ > 0 && j_ > 0 ? width_ - 1 : 0;
+        if (previousWidth_ > 0) {
+            previousCount_ = std::min(j_, static_cast<long>(current_.size()));
+            std::swap(previous_, current_);
+        } else {
+            previousCount_ = 0;
+        }
+        e_ = f_ = 0;
+        j_ = 0;
+        activity_ = 0;
+    }
+
+    std::uint32_t at(long back) const { return row_[static_cast<unsigned long>(j_ - back) & mask_]; }
+
+    // The value at the same raster row and column in the projection before,
+    // of the same round (rows one shorter): the same region of the image.
+    std::uint32_t colocated() const {
+        if (previousWidth_ <= 0 || f_ >= previousWidth_) return 0;
+        const long k = e_ * previousWidth_ + f_;
+        return k < previousCount_ ? previous_[k] : 0;
+    }
+
+    void computeActivity() {
+        const long w = width_;
+        const std::uint32_t a = 2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated();
+        activity_ = ActivityClass(a);
+    }
+
+    const StreamLayout& layout_;
+    const unsigned long mask_;
+    std::vector<std::uint16_t> row_;  // a ring of the projection's last values, at least a row and two
+    int round_ = 0;
+    int section_ = 0;  // projection within the round; N - 1 also for the round's closing ints
+    bool inList_ = false;
+    int kind_ = 0;
+    int width_ = 1;
+    long j_ = 0;  // values of the section so far
+    int escapes_ = 0;
+    int activity_ = 0;
+    std::vector<std::uint16_t> previous_, current_;
+    long previousCount_ = 0;
+    long previousWidth_ = 0;
+    long e_ = 0, f_ = 0;
+};
+
+struct EncodeSide {
+    RangeEncoder& coder;
+    int bit(BitModel& model, int bit) {
+        coder.encode(model, bit);
+        return bit;
+    }
+};
+
+struct DecodeSide {
+    RangeDecoder& coder;
+    int bit(BitModel& model, int) { return coder.decode(model); }
+};
+
+// One int, the same walk on both sides: the encoder passes the int and
+// gets it back; the decoder passes anything and gets the int decoded.
+template <class Side>
+int CodeInt(Side& side, Models& m, const Tracker& t, int x) {
+    const int k = t.kind();
+    const int e = t.escapeClass();
+    const int a = t.activity();
+    if (side.bit(m.reserved[k][e][a], x > kLargestValueInt)) {
+        if (side.bit(m.escape[k][e], x == kEscapeValue)) return kEscapeValue;
+        return side.bit(m.bracket[k][e], x == kListBracket) ? kListBracket : kProjectionEnd;
+    }
+    const unsigned given = static_cast<unsigned>(x) + 1u;  // meaningful on the encoder's side only
+    const int givenOctave = std::bit_width(given) - 1;
+    int b = 0;
+    while (b < kOctaves - 1 && side.bit(m.octave[e][a][b], givenOctave > b)) ++b;
+    unsigned u = 1;
+    for (int position = b - 1; position >= 0; --position) {
+        const int given_bit = static_cast<int>((given >> position) & 1u);
+        const int lead = b - 1 - position;  // 0 for the bit just below the top
+        BitModel& model = lead < 2 ? m.leading[a / 2][b][lead == 0 ? 1 : 2 + (u & 1u)] : m.lower[b][position];
+        u = 2 * u + static_cast<unsigned>(side.bit(model, given_bit));
+    }
+    return static_cast<int>(u) - 1;
+}
+
+}  // namespace
+
+long MostIntsIn(std::size_t bytes) {
+    // The coder's flush adds 4 bytes to what its decisions cost, less a byte
+    // of the range it starts with: 8 more bytes is a margin on both.
+    const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
+    return static_cast<long>(std::min(bits / kMinBitsPerInt, 9.0e18));
+}
+
+long MostIntsOf(const StreamLayout& layout) {
+    const int N = layout.N;
+    const long perValue = IntsPerValue(context::PredictionBound(N));
+    double most = 0;
+    for (int r = 0; r < layout.rounds; ++r) {
+        const double rows = layout.rows[r];
+        const double longest = layout.rowLength(r, N - 1);
+        const double cells = rows * longest;  // no raster holds more
+        // A list entry for every 256 of a code up to 255 N, each a column
+        // and a row difference with their escapes.
+        const double entryInts = 2.0 + (longest + rows) / kEscapeStep;
+        most += N * cells * perValue + N + 2 + cells * N * entryInts;
+    }
+    return static_cast<long>(std::min(most, 9.0e18));
+}
+
+std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout) {
+    std::vector<std::uint8_t> bytes;
+    RangeEncoder coder(bytes);
+    EncodeSide side{coder};
+    const auto models = std::make_unique<Models>();
+    Tracker tracker(layout);
+    for (long start = 0; start < count; start += kIntsPerBlock) {
+        const long end = std::min(count, start + kIntsPerBlock);
+        // Room for the block's worst case before its loop, which then never
+        // grows the bytes.
+        const std::size_t needed = bytes.size() + static_cast<std::size_t>(end - start) * kMostBytesPerInt + 8;
+        if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
+        for (long n = start; n < end; ++n) {
+            const int x = ints[n];
+            if (x < 0 || x > kLargestStreamInt) [[unlikely]]
+                Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
+                      kLargestStreamInt);
+            CodeInt(side, *models, tracker, x);
+            tracker.take(x);
+        }
+    }
+    bytes.reserve(bytes.size() + 8);
+    coder.finish();
+    return bytes;
+}
+
+std::vector<int> DecodeInts(const std::uint8_t* bytes, std::size_t size, long count, const StreamLayout& layout) {
+    std::vector<int> ints(static_cast<std::size_t>(count));
+    RangeDecoder coder(bytes, size);
+    DecodeSide side{coder};
+    const auto models = std::make_unique<Models>();
+    Tracker tracker(layout);
+    for (long n = 0; n < count; ++n) {
+        const int x = CodeInt(side, *models, tracker, 0);
+        ints[n] = x;
+        tracker.take(x);
+        // A valid stream never reads past its end before its last bits.
+        if (coder.overran()) [[unlikely]]
+            Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
+    }
+    if (!coder.consumedExactly())
+        Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,
+              std::min(coder.consumed(), size + 5));
+    return ints;
+}
+
+}  // namespace codec

@@ -1,0 +1,290 @@
+#include "sweep/folder.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "lib/fatal.hpp"
+#include "sweep/baselines.hpp"
+#include "sweep/json.hpp"
+#include "sweep/rows.hpp"
+
+#ifndef MOJETTE_VERSION
+#define MOJETTE_VERSION "unknown"
+#endif
+#ifndef MOJETTE_BUILD
+#define MOJETTE_BUILD "unknown"
+#endif
+
+namespace sweep {
+
+namespace {
+
+template <typename T, typename Text>
+std::string Array(const std::vector<T>& items, Text&& text) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + text(items[i]);
+    return out + "]";
+}
+
+std::string Strings(const std::vector<std::string>& items) {
+    return Array(items, [](const std::string& s) { return JsonString(s); });
+}
+std::string Ints(const std::vector<int>& items) {
+    return Array(items, [](int v) { return std::to_string(v); });
+}
+
+bool StringsOf(const JsonObject& o, const char* key, std::vector<std::string>* out) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->second.kind != JsonValue::Kind::array) return false;
+    out->clear();
+    for (const JsonValue& v : it->second.items) {
+        if (v.kind != JsonValue::Kind::string) return false;
+        out->push_back(v.text);
+    }
+    return true;
+}
+
+bool IntsOf(const JsonObject& o, const char* key, std::vector<int>* out) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->second.kind != JsonValue::Kind::array) return false;
+    out->clear();
+    for (const JsonValue& v : it->second.items) {
+        if (v.kind != JsonValue::Kind::number) return false;
+        out->push_back(static_cast<int>(v.number));
+    }
+    return true;
+}
+
+bool NumberOf(const JsonObject& o, const char* key, double* out) {
+    const auto it = o.find(key);
+    if (it == o.end() || it->second.kind != JsonValue::Kind::number) return false;
+    *out = it->second.number;
+    return true;
+}
+
+}  // namespace
+
+std::string MetaJson(const Meta& m) {
+    std::vector<std::string> coders, modes;
+    for (mojette::Coder c : m.plan.coders) coders.push_back(mojette::CoderName(c));
+    for (int mode : m.plan.modes) modes.push_back(mode == 0 ? "intra" : "inter");
+    std::ostringstream out;
+    out << "{\n"
+        << "  \"program\": \"mojette-sweep\",\n"
+        << "  \"version\": " << JsonString(MOJETTE_VERSION) << ",\n"
+        << "  \"build\": " << JsonString(std::string(MOJETTE_BUILD) + ", g++ " + __VERSION__) << ",\n"
+        << "  \"command\": " << Strings(m.command) << ",\n"
+        << "  \"start\": " << JsonString(m.start) << ",\n"
+        << "  \"end\": " << JsonString(m.end) << ",\n"
+        << "  \"cores\": " << m.cores << ",\n"
+        << "  \"shard\": " << m.shard << ",\n"
+        << "  \"shards\": " << m.shards << ",\n"
+        << "  \"runs\": " << m.runs << ",\n"
+        << "  \"runs_total\": " << m.runsTotal << ",\n"
+        << "  \"finished\": " << (m.finished ? "true" : "false") << ",\n"
+        << "  \"images\": " << Strings(m.plan.images) << ",\n"
+        << "  \"coders\": " << Strings(coders) << ",\n"
+        << "  \"modes\": " << Strings(modes) << ",\n"
+        << "  \"n\": " << Ints(m.plan.ns) << ",\n"
+        << "  \"rounds\": " << Ints(m.plan.rounds) << ",\n"
+        << "  \"merged\": " << Strings(m.merged) << "\n"
+        << "}\n";
+    return out.str();
+}
+
+bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
+    std::string text;
+    if (!ReadText(path, &text)) {
+        *why = "it could not be read";
+        return false;
+    }
+    JsonObject o;
+    std::vector<std::string> coders, modes;
+    double cores = 0, shard = 0, shards = 0, runs = 0, total = 0;
+    if (!ParseJsonObject(text, &o) || !StringsOf(o, "command", &m->command) || !StringsOf(o, "images", &m->plan.images) ||
+        !StringsOf(o, "coders", &coders) || !StringsOf(o, "modes", &modes) || !IntsOf(o, "n", &m->plan.ns) ||
+        !IntsOf(o, "rounds", &m->plan.rounds) || !NumberOf(o, "cores", &cores) || !NumberOf(o, "shard", &shard) ||
+        !NumberOf(o, "shards", &shards) || !NumberOf(o, "runs", &runs) || !NumberOf(o, "runs_total", &total)) {
+        *why = "it is not the meta.json of a sweep";
+        return false;
+    }
+    m->plan.coders.clear();
+    for (const std::string& name : coders) {
+        mojette::Coder c;
+        if (!mojette::CoderFromName(name, &c)) {
+            *why = "it names an unknown coder " + name;
+            return false;
+        }
+        m->plan.coders.push_back(c);
+    }
+    m->plan.modes.clear();
+    for (const std::string& mode : modes) m->plan.modes.push_back(mode == "intra" ? 0 : 1);
+    m->cores = static_cast<int>(cores);
+    m->shard = static_cast<int>(shard);
+    m->shards = static_cast<int>(shards);
+    m->runs = static_cast<long>(runs);
+    m->runsTotal = static_cast<long>(total);
+    const auto finished = o.find("finished");
+    m->finished = finished != o.end() && finished->second.boolean;
+    if (o.count("start")) m->start = o["start"].text;
+    if (o.count("end")) m->end = o["end"].text;
+    StringsOf(o, "merged", &m->merged);
+    return true;
+}
+
+std::string ErrorKey(const std::string& image) { return RunKey(image, "", "", "", ""); }
+
+void SortResults(const Plan& plan, std::vector<Record>* rows) {
+    const std::vector<Task> tasks = BuildTasks(plan);
+    std::map<std::string, long> order;
+    std::vector<long> first(plan.images.size(), -1);
+    for (long t = 0; t < static_cast<long>(tasks.size()); ++t) {
+        order[RunKey(plan, tasks[t])] = 2 * t + 1;
+        if (first[tasks[t].image] < 0) first[tasks[t].image] = t;
+    }
+    for (std::size_t i = 0; i < plan.images.size(); ++i) order[ErrorKey(plan.images[i])] = 2 * std::max(first[i], 0L);
+    std::stable_sort(rows->begin(), rows->end(), [&](const Record& a, const Record& b) {
+        const auto ia = order.find(RowKey(a)), ib = order.find(RowKey(b));
+        return (ia == order.end() ? LONG_MAX : ia->second) < (ib == order.end() ? LONG_MAX : ib->second);
+    });
+}
+
+void SortBaselines(const Plan& plan, std::vector<Record>* rows) {
+    std::map<std::string, int> image, method;
+    for (std::size_t i = 0; i < plan.images.size(); ++i) image.emplace(plan.images[i], static_cast<int>(i));
+    for (int m = 0; m < 5; ++m) method[kBaselineMethods[m]] = m;
+    auto rank = [&](const Record& r) {
+        const auto i = image.find(r[kBImage]);
+        const auto m = method.find(r[kBMethod]);
+        return std::make_pair(i == image.end() ? INT_MAX : i->second, m == method.end() ? -1 : m->second);
+    };
+    std::stable_sort(rows->begin(), rows->end(), [&](const Record& a, const Record& b) { return rank(a) < rank(b); });
+}
+
+void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, std::vector<Record> results,
+                        std::vector<Record> baselines, std::FILE* summary) {
+    SortResults(plan, &results);
+    SortBaselines(plan, &baselines);
+    WriteCsv(out + "results.csv", {ResultHeader(), results});
+    WriteCsv(out + "baselines.csv", {BaselineHeader(), baselines});
+    meta.end = UtcNow();
+    WriteText(out + "meta.json", MetaJson(meta));
+    const std::string table = SummaryTable(plan, results, baselines);
+    WriteText(out + "summary.md", "# Sweep summary\n\n" + table);
+    if (summary) {
+        std::fputs(table.c_str(), summary);
+        std::fflush(summary);
+    }
+}
+
+std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines) {
+    struct Best {
+        const Record* row = nullptr;
+        double bpp = INFINITY;
+    };
+    std::map<std::string, Best> mojette, standard;
+    std::map<std::string, std::string> entropy, trouble;
+    for (const Record& r : results) {
+        if (r[kStatus] != "ok") {
+            if (r[kStatus].rfind("error", 0) == 0 || r[kStatus].rfind("failed", 0) == 0) trouble[r[kImage]] = r[kStatus];
+            continue;
+        }
+        const double bpp = std::strtod(r[kBpp].c_str(), nullptr);
+        Best& b = mojette[r[kImage]];
+        if (bpp < b.bpp) b = {&r, bpp};
+    }
+    for (const Record& r : baselines) {
+        if (r[kBStatus] != "ok") continue;
+        if (r[kBMethod] == "entropy") entropy[r[kBImage]] = r[kBBpp];
+        bool coder = false;
+        for (const char* name : kStandardCoders) coder = coder || r[kBMethod] == name;
+        if (!coder) continue;
+        const double bpp = std::strtod(r[kBBpp].c_str(), nullptr);
+        Best& b = standard[r[kBImage]];
+        if (bpp < b.bpp) b = {&r, bpp};
+    }
+    auto fixed = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", v);
+        return std::string(text);
+    };
+    std::string out =
+        "| image | best Mojette coder | N | mode or rounds | bpp | best standard coder | bpp | entropy (bpp) |\n"
+        "|---|---|---|---|---|---|---|---|\n";
+    for (const std::string& image : plan.images) {
+        const Best& m = mojette[image];
+        const Best& s = standard[image];
+        std::string line = "| " + image + " | ";
+        if (m.row) {
+            const Record& r = *m.row;
+            line += r[kCoder] + " | " + r[kN] + " | " + (r[kMode].empty() ? r[kRounds] + " rounds" : r[kMode]) +
+                    " | " + fixed(m.bpp) + " | ";
+        } else {
+            const auto t = trouble.find(image);
+            line += (t != trouble.end() ? t->second : std::string("no run finished")) + " | | | | ";
+        }
+        line += s.row ? (*s.row)[kBMethod] + " | " + fixed(s.bpp) + " | " : std::string("none | | ");
+        const auto e = entropy.find(image);
+        line += (e != entropy.end() ? fixed(std::strtod(e->second.c_str(), nullptr)) : std::string()) + " |\n";
+        out += line;
+    }
+    return out;
+}
+
+const char* SweepVersion() { return MOJETTE_VERSION; }
+
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+void MakeFolders(const std::string& path) {
+    std::string partial;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        partial = path.substr(0, slash == std::string::npos ? path.size() : slash);
+        if (!partial.empty() && mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST)
+            Fatal("ERROR: the folder %s could not be made: %s.\n", partial.c_str(), std::strerror(errno));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        Fatal("ERROR: %s is not a folder.\n", path.c_str());
+}
+
+bool ReadText(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    *text = all.str();
+    return true;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) Fatal("ERROR: %s could not be written: %s.\n", temporary.c_str(), std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) Fatal("ERROR: %s could not be written.\n", temporary.c_str());
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        Fatal("ERROR: %s could not be replaced: %s.\n", path.c_str(), std::strerror(errno));
+}
+
+}  // namespace sweep

@@ -1,0 +1,81 @@
+#include "sweep/rows.hpp"
+
+#include <charconv>
+
+namespace sweep {
+
+Record ResultHeader() {
+    return {"image", "width",     "height", "maxval", "input",     "coder",     "mode",
+            "rounds", "N",        "pixels", "bins",   "image_bits", "coded_bits", "bpp",
+            "bpb",   "ratio_image", "ratio_raw", "bins_per_pixel", "seconds", "rebuilt", "status"};
+}
+
+Record BaselineHeader() { return {"image", "width", "height", "maxval", "input", "method", "bytes", "bpp", "status"}; }
+
+std::string Number(double value) {
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("nan");
+}
+
+namespace {
+
+Record RunStart(const Plan& plan, const Task& task, const InputImage& image) {
+    Record row(kResultColumns);
+    row[kImage] = plan.images[task.image];
+    row[kWidth] = std::to_string(image.width);
+    row[kHeight] = std::to_string(image.height);
+    row[kMaxval] = std::to_string(image.maxval);
+    row[kInput] = image.kind;
+    row[kCoder] = mojette::CoderName(task.coder);
+    row[kMode] = ModeField(task);
+    row[kRounds] = RoundsField(task);
+    row[kN] = std::to_string(task.N);
+    return row;
+}
+
+}  // namespace
+
+Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
+              const mojette::CoderResult& result, double seconds) {
+    Record row = RunStart(plan, task, image);
+    row[kPixels] = std::to_string(result.pixels);
+    row[kBins] = std::to_string(result.bins);
+    row[kImageBits] = Number(result.imageBits);
+    row[kCodedBits] = Number(result.codedBits);
+    row[kBpp] = Number(result.bpp);
+    row[kBpb] = Number(result.bpb);
+    row[kRatioImage] = Number(result.ratioImage);
+    row[kRatioRaw] = Number(result.ratioRaw);
+    row[kBinsPerPixel] = Number(result.binsPerPixel);
+    row[kSeconds] = Number(seconds);
+    row[kRebuilt] = result.checksRebuild ? (result.rebuilt ? "yes" : "no") : "";
+    row[kStatus] = "ok";
+    return row;
+}
+
+Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, const std::string& status,
+                  double seconds) {
+    Record row = RunStart(plan, task, image);
+    row[kSeconds] = Number(seconds);
+    row[kStatus] = status;
+    return row;
+}
+
+Record ImageErrorRow(const std::string& path, const std::string& message) {
+    Record row(kResultColumns);
+    row[kImage] = path;
+    row[kStatus] = "error: " + Trimmed(message);
+    return row;
+}
+
+bool IsImageErrorRow(const Record& row) { return row.size() == kResultColumns && row[kCoder].empty(); }
+
+std::string RowKey(const Record& row) { return RunKey(row[kImage], row[kCoder], row[kMode], row[kRounds], row[kN]); }
+
+std::string Trimmed(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+    return message;
+}
+
+}  // namespace sweep

@@ -1,0 +1,40 @@
+#pragma once
+// The rows of results.csv and baselines.csv.
+#include <string>
+
+#include "coders/coder_result.hpp"
+#include "input/image_input.hpp"
+#include "sweep/csv.hpp"
+#include "sweep/plan.hpp"
+
+namespace sweep {
+
+enum ResultColumn {
+    kImage, kWidth, kHeight, kMaxval, kInput, kCoder, kMode, kRounds, kN, kPixels, kBins, kImageBits, kCodedBits,
+    kBpp, kBpb, kRatioImage, kRatioRaw, kBinsPerPixel, kSeconds, kRebuilt, kStatus, kResultColumns
+};
+enum BaselineColumn { kBImage, kBWidth, kBHeight, kBMaxval, kBInput, kBMethod, kBBytes, kBBpp, kBStatus, kBaselineColumns };
+
+Record ResultHeader();
+Record BaselineHeader();
+
+// The shortest text that reads back as the same double.
+std::string Number(double value);
+
+// A finished run, and one the coder refused or that failed ("refused: ..." or
+// "failed: ..." in `status`, the figures left empty).
+Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
+              const mojette::CoderResult& result, double seconds);
+Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, const std::string& status,
+                  double seconds);
+// The one row of an image that could not be read: its path and the error.
+Record ImageErrorRow(const std::string& path, const std::string& message);
+bool IsImageErrorRow(const Record& row);
+
+// The key of a row, equal to RunKey of its run.
+std::string RowKey(const Record& row);
+
+// A message without its trailing line end.
+std::string Trimmed(std::string message);
+
+}  // namespace sweep

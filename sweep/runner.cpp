@@ -1,0 +1,365 @@
+#include "sweep/runner.hpp"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "lib/fatal.hpp"
+#include "sweep/baselines.hpp"
+#include "sweep/folder.hpp"
+#include "sweep/previews.hpp"
+#include "sweep/progress.hpp"
+#include "sweep/rows.hpp"
+
+namespace sweep {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Appends whole lines to a table and flushes each, so that an interrupted
+// sweep leaves every finished run in it.
+class Appender {
+public:
+    Appender(const std::string& path, const CsvTable& kept) {
+        WriteCsv(path, kept);
+        file_ = std::fopen(path.c_str(), "ab");
+        if (!file_) Fatal("ERROR: %s could not be opened for writing.\n", path.c_str());
+    }
+    ~Appender() { close(); }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void add(const Record& row) {
+        const std::string line = CsvLine(row);
+        std::lock_guard<std::mutex> lock(mutex_);
+        rows_.push_back(row);
+        std::fwrite(line.data(), 1, line.size(), file_);
+        std::fflush(file_);
+    }
+    const std::vector<Record>& rows() const { return rows_; }
+    void close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Record> rows_;
+};
+
+// An image read when its first piece of work needs it and let go after its last.
+struct ImageSlot {
+    std::mutex mutex;
+    bool tried = false;
+    std::shared_ptr<const InputImage> image;
+    std::string error;
+    std::atomic<long> left{0};
+};
+
+// One piece of a slice's work: a run, or an image's standard coders.
+struct Work {
+    long task;  // index into the plan's tasks; -1 for the standard coders
+    int image;
+};
+
+std::string Stem(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    return name;
+}
+
+std::string ImageName(const Plan& plan, int image) {
+    char index[16];
+    std::snprintf(index, sizeof index, "%03d", image + 1);
+    return std::string(index) + "-" + Stem(plan.images[image]);
+}
+
+// The folder name of one run's files and preview: 001-camera-gapcode-inter-N8.
+std::string RunName(const Plan& plan, const Task& task) {
+    std::string name = ImageName(plan, task.image);
+    name += '-';
+    name += mojette::CoderName(task.coder);
+    if (mojette::TakesRounds(task.coder)) {
+        name += "-r";
+        name += std::to_string(task.modeOrRounds);
+    } else {
+        name += task.modeOrRounds == 0 ? "-intra" : "-inter";
+    }
+    name += "-N";
+    name += std::to_string(task.N);
+    return name;
+}
+
+// Only a preview run's own temporary folder comes here: plain files in one folder.
+void RemoveRunFolder(const std::string& path) {
+    if (DIR* dir = opendir(path.c_str())) {
+        while (const dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") std::remove((path + "/" + name).c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+class Sweep {
+public:
+    Sweep(const CommandLine& line, const CoderCall& call) : o_(line.options), call_(call) {
+        plan_.images = ExpandInputs(o_.inputs);
+        if (plan_.images.empty()) Fatal("ERROR: no image found in the paths given.\n");
+        plan_.coders = o_.coders;
+        plan_.modes = o_.modes;
+        plan_.ns = o_.ns;
+        plan_.rounds = o_.rounds;
+        tasks_ = BuildTasks(plan_);
+        meta_.command.push_back("mojette-sweep");
+        meta_.command.insert(meta_.command.end(), line.arguments.begin(), line.arguments.end());
+        meta_.start = UtcNow();
+        meta_.shard = o_.shard;
+        meta_.shards = o_.shards;
+        meta_.plan = plan_;
+        meta_.runsTotal = static_cast<long>(tasks_.size());
+        MakeFolders(o_.out.substr(0, o_.out.size() - 1));
+        if (o_.resume) readFinished();
+        listWork();
+    }
+
+    int run(std::FILE* summary, std::FILE* progressOut) {
+        Appender results(o_.out + "results.csv", keptResults_), baselines(o_.out + "baselines.csv", keptBaselines_);
+        results_ = &results;
+        baselines_ = &baselines;
+        Progress progress(progressOut, runs_);
+        progress_ = &progress;
+        if (o_.files) MakeFolders(o_.out + "files");
+        if (o_.previews) {
+            MakeFolders(o_.out + "previews");
+            writeInputPreviews();
+        }
+        std::atomic<long> next{0};
+        auto worker = [&] {
+            while (!stopRequested) {
+                const long k = next++;
+                if (k >= static_cast<long>(work_.size())) return;
+                try {
+                    doWork(work_[k]);
+                } catch (const std::exception& e) {
+                    // Past the coder's own refusals: a folder that cannot be made, memory.
+                    failed(work_[k], Trimmed(e.what()));
+                }
+                release(work_[k].image);
+            }
+        };
+        const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        meta_.cores = threads;
+        std::vector<std::thread> pool;
+        for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
+        worker();
+        for (std::thread& t : pool) t.join();
+        progress.stop();
+        results.close();
+        baselines.close();
+
+        const bool interrupted = stopRequested.exchange(false);
+        meta_.finished = !interrupted;
+        std::vector<Record> allResults = std::move(keptResults_.rows), allBaselines = std::move(keptBaselines_.rows);
+        allResults.insert(allResults.end(), results.rows().begin(), results.rows().end());
+        allBaselines.insert(allBaselines.end(), baselines.rows().begin(), baselines.rows().end());
+        WriteResultsFolder(o_.out, plan_, meta_, std::move(allResults), std::move(allBaselines),
+                           interrupted ? nullptr : summary);
+        if (!interrupted) return 0;
+        if (progressOut)
+            std::fprintf(progressOut,
+                         "mojette-sweep: interrupted; %sresults.csv holds the finished runs, --resume finishes them.\n",
+                         o_.out.c_str());
+        return 130;
+    }
+
+private:
+    // What an earlier, interrupted sweep into this folder finished.
+    void readFinished() {
+        CsvTable r = ReadCsv(o_.out + "results.csv"), b = ReadCsv(o_.out + "baselines.csv");
+        if (!r.header.empty() && r.header != ResultHeader())
+            Fatal("ERROR: %sresults.csv is not a table of this runner.\n", o_.out.c_str());
+        if (!b.header.empty() && b.header != BaselineHeader())
+            Fatal("ERROR: %sbaselines.csv is not a table of this runner.\n", o_.out.c_str());
+        // A run that failed (memory, a folder) is tried again; a refusal stays.
+        for (Record& row : r.rows)
+            if (row[kStatus].rfind("failed: ", 0) != 0) keptResults_.rows.push_back(std::move(row));
+        keptBaselines_.rows = std::move(b.rows);
+        for (const Record& row : keptResults_.rows) done_.insert(RowKey(row));
+        for (const Record& row : keptBaselines_.rows) baselined_.insert(row[kBImage]);
+    }
+
+    // The work of this slice, image by image: the image's standard coders (in
+    // the slice holding its first run), then its runs not done yet.
+    void listWork() {
+        const int images = static_cast<int>(plan_.images.size());
+        std::vector<long> first(images, -1);
+        for (long t = static_cast<long>(tasks_.size()) - 1; t >= 0; --t) first[tasks_[t].image] = t;
+        owner_.assign(images, false);
+        for (int i = 0; i < images; ++i) {
+            owner_[i] = first[i] >= 0 && InShard(first[i], o_.shard, o_.shards);
+            if (owner_[i] && !baselined_.count(plan_.images[i])) work_.push_back({-1, i});
+            const bool unreadable = done_.count(ErrorKey(plan_.images[i])) > 0;
+            for (long t = first[i]; t >= 0 && t < static_cast<long>(tasks_.size()) && tasks_[t].image == i; ++t) {
+                if (!InShard(t, o_.shard, o_.shards)) continue;
+                ++meta_.runs;
+                if (unreadable || done_.count(RunKey(plan_, tasks_[t]))) continue;
+                work_.push_back({t, i});
+                ++runs_;
+            }
+        }
+        slots_ = std::vector<ImageSlot>(plan_.images.size());
+        for (const Work& w : work_) ++slots_[w.image].left;
+    }
+
+    // The image, read by the first piece of work that needs it; nullptr when
+    // it cannot be read (its one row written by the slice that owns it).
+    std::shared_ptr<const InputImage> image(int i) {
+        ImageSlot& slot = slots_[i];
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.tried) return slot.image;
+        slot.tried = true;
+        try {
+            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.images[i]));
+        } catch (const FatalError& e) {
+            slot.error = Trimmed(e.what());
+        } catch (const std::bad_alloc&) {
+            slot.error = "ERROR: not enough memory for the image";
+        }
+        if (!slot.image && owner_[i] && !done_.count(ErrorKey(plan_.images[i])))
+            results_->add(ImageErrorRow(plan_.images[i], slot.error));
+        return slot.image;
+    }
+
+    void release(int i) {
+        if (--slots_[i].left > 0) return;
+        std::lock_guard<std::mutex> lock(slots_[i].mutex);
+        slots_[i].image.reset();
+    }
+
+    void doWork(const Work& w) {
+        const std::shared_ptr<const InputImage> picture = image(w.image);
+        if (w.task < 0) {
+            if (picture) {
+                for (const Record& row : BaselineRows(plan_.images[w.image], *picture)) baselines_->add(row);
+            } else {
+                Record row(kBaselineColumns);
+                row[kBImage] = plan_.images[w.image];
+                row[kBStatus] = "error: " + slots_[w.image].error;
+                baselines_->add(row);
+            }
+            return;
+        }
+        if (picture) results_->add(runOne(tasks_[w.task], *picture));
+        progress_->tick();
+    }
+
+    void failed(const Work& w, const std::string& message) {
+        if (w.task < 0) {
+            Record row(kBaselineColumns);
+            row[kBImage] = plan_.images[w.image];
+            row[kBStatus] = "error: " + message;
+            baselines_->add(row);
+            return;
+        }
+        Record row(kResultColumns);
+        const Task& task = tasks_[w.task];
+        row[kImage] = plan_.images[task.image];
+        row[kCoder] = mojette::CoderName(task.coder);
+        row[kMode] = ModeField(task);
+        row[kRounds] = RoundsField(task);
+        row[kN] = std::to_string(task.N);
+        row[kStatus] = "failed: " + message;
+        results_->add(row);
+        progress_->tick();
+    }
+
+    Record runOne(const Task& task, const InputImage& picture) const {
+        const std::string name = RunName(plan_, task);
+        std::string folder;
+        if (o_.files)
+            folder = o_.out + "files/" + name;
+        else if (o_.previews)
+            folder = o_.out + "previews/.run-" + name;
+        if (!folder.empty()) MakeFolders(folder);
+        const Outputs outputs = folder.empty() ? Outputs::Silent() : Outputs::FilesUnder(folder + "/");
+        const mojette::CoderRequest request{task.coder, picture.width, picture.height, task.N, task.modeOrRounds, 1};
+        const mojette::ImageView view{picture.pixels.data(), picture.width, picture.height};
+        const Clock::time_point start = Clock::now();
+        Record row;
+        try {
+            // The call first: the order in which arguments are evaluated is the compiler's.
+            const mojette::CoderResult result = call_(request, view, outputs);
+            row = RunRow(plan_, task, picture, result, SecondsSince(start));
+        } catch (const FatalError& e) {
+            row = StoppedRow(plan_, task, picture, "refused: " + Trimmed(e.what()), SecondsSince(start));
+        } catch (const std::bad_alloc&) {
+            row = StoppedRow(plan_, task, picture, "failed: not enough memory for the buffers of this run",
+                             SecondsSince(start));
+        } catch (const std::exception& e) {
+            row = StoppedRow(plan_, task, picture, std::string("failed: ") + e.what(), SecondsSince(start));
+        }
+        if (o_.previews && row[kStatus] == "ok") {
+            try {
+                WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png");
+            } catch (const FatalError&) {
+                // A preview that cannot be made leaves the run's row as it is.
+            }
+        }
+        if (o_.previews && !o_.files) RemoveRunFolder(folder);
+        return row;
+    }
+
+    void writeInputPreviews() const {
+        for (int i = 0; i < static_cast<int>(plan_.images.size()); ++i) {
+            if (!owner_[i]) continue;
+            try {
+                WriteInputPreview(ReadInputImage(plan_.images[i]),
+                                  o_.out + "previews/" + ImageName(plan_, i) + ".png");
+            } catch (const FatalError&) {
+                // The image's row says why.
+            }
+        }
+    }
+
+    const Options& o_;
+    const CoderCall& call_;
+    Plan plan_;
+    std::vector<Task> tasks_;
+    Meta meta_;
+    CsvTable keptResults_{ResultHeader(), {}}, keptBaselines_{BaselineHeader(), {}};
+    std::set<std::string> done_, baselined_;
+    std::vector<bool> owner_;  // the slice holds the image's first run
+    std::vector<Work> work_;
+    long runs_ = 0;
+    std::vector<ImageSlot> slots_;
+    Appender* results_ = nullptr;
+    Appender* baselines_ = nullptr;
+    Progress* progress_ = nullptr;
+};
+
+}  // namespace
+
+void RequestStop() { stopRequested = true; }
+
+int RunSweep(const CommandLine& line, const CoderCall& call, std::FILE* summary, std::FILE* progress) {
+    return Sweep(line, call).run(summary, progress);
+}
+
+}  // namespace sweep

@@ -1,0 +1,118 @@
+// The header of the coded file: every field is read back as written, and a
+// field out of its range is refused even under a valid checksum.
+#include "codec/container.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/crc32.hpp"
+#include "codec/stream_coder.hpp"
+#include "lib/fatal.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using codec::FileHeader;
+using codec::kHeaderBytes;
+
+FileHeader Sample() {
+    FileHeader h;
+    h.width = 30;
+    h.height = 50;
+    h.maxval = 200;
+    h.N = 9;
+    h.rounds = 4;
+    h.onSide = true;
+    h.streamInts = 5000;
+    h.codedBytes = 100;
+    h.samplesCrc = 0xDEADBEEFu;
+    h.codedCrc = codec::Crc32(std::vector<std::uint8_t>(100, 0).data(), 100);
+    return h;
+}
+
+// The header followed by its coded bytes (zeros).
+std::vector<std::uint8_t> FileOf(const FileHeader& h) {
+    std::vector<std::uint8_t> file(kHeaderBytes + h.codedBytes, 0);
+    codec::WriteHeader(h, file.data());
+    return file;
+}
+
+TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
+    const FileHeader h = Sample();
+    const std::vector<std::uint8_t> file = FileOf(h);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "MJTC");
+    EXPECT_EQ(file[4] | file[5] << 8, 1);                      // version
+    EXPECT_EQ(file[8] | file[9] << 8 | file[10] << 16, 30);    // width
+    EXPECT_EQ(file[36] | file[37] << 8 | file[38] << 16, 0xADBEEF);  // samples' CRC
+    const std::uint32_t crc = file[44] | file[45] << 8 | file[46] << 16 | static_cast<std::uint32_t>(file[47]) << 24;
+    EXPECT_EQ(crc, codec::Crc32(file.data(), 44));
+    const FileHeader back = codec::ReadHeader(file.data(), file.size());
+    EXPECT_EQ(back.width, h.width);
+    EXPECT_EQ(back.height, h.height);
+    EXPECT_EQ(back.maxval, h.maxval);
+    EXPECT_EQ(back.N, h.N);
+    EXPECT_EQ(back.rounds, h.rounds);
+    EXPECT_EQ(back.onSide, h.onSide);
+    EXPECT_EQ(back.streamInts, h.streamInts);
+    EXPECT_EQ(back.codedBytes, h.codedBytes);
+    EXPECT_EQ(back.samplesCrc, h.samplesCrc);
+    EXPECT_EQ(back.codedCrc, h.codedCrc);
+}
+
+TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
+    struct Case {
+        const char* name;
+        void (*change)(FileHeader&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"width 1", [](FileHeader& h) { h.width = 1; }, "image size 1 by 50"},
+        {"N = 1", [](FileHeader& h) { h.N = 1; }, "N = 1 is outside 2 to 29"},
+        {"N = the smaller side", [](FileHeader& h) { h.width = 9; }, "N = 9 is outside 2 to 8"},
+        {"0 rounds", [](FileHeader& h) { h.rounds = 0; }, "0 rounds are outside 1 to 20"},
+        {"21 rounds", [](FileHeader& h) { h.rounds = 21; }, "21 rounds are outside 1 to 20"},
+        {"maximum value 0", [](FileHeader& h) { h.maxval = 0; }, "maximum value 0 is outside 1 to 255"},
+        {"maximum value 256", [](FileHeader& h) { h.maxval = 256; }, "maximum value 256 is outside"},
+        {"landscape on its side", [](FileHeader& h) { h.width = 60; }, "does not fit its 60 by 50 image"},
+        {"portrait as given", [](FileHeader& h) { h.onSide = false; }, "(as given) does not fit"},
+        {"no stream", [](FileHeader& h) { h.streamInts = 0; }, "declares 0 stream ints"},
+        {"more ints than the bytes hold",
+         [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(100)) + 1; },
+         "more than its 100 coded bytes can hold"},
+        {"fewer ints than pixels", [](FileHeader& h) { h.streamInts = 1499; }, "needs more than its 1499"},
+        {"more ints than ctxcodec writes for the image",
+         [](FileHeader& h) {
+             h.width = 3;
+             h.height = 4;
+             h.N = 2;
+             h.rounds = 1;
+         },
+         "more than ctxcodec writes for its image"},
+        {"coded bytes of another checksum", [](FileHeader& h) { h.codedCrc ^= 1; }, "coded bytes are damaged"},
+    };
+    for (const Case& c : cases) {
+        FileHeader h = Sample();
+        c.change(h);
+        std::vector<std::uint8_t> file = FileOf(h);
+        if (h.codedBytes != Sample().codedBytes) file.resize(kHeaderBytes + Sample().codedBytes);
+        const std::string message = testing_support::FatalMessage([&] { codec::ReadHeader(file.data(), file.size()); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
+    }
+}
+
+TEST(FileHeader, RefusesAReservedByteOrOrientationOtherThanWritten) {
+    for (const std::size_t at : {std::size_t{18}, std::size_t{19}}) {
+        std::vector<std::uint8_t> file = FileOf(Sample());
+        file[at] = 2;
+        const std::uint32_t crc = codec::Crc32(file.data(), 44);
+        for (int k = 0; k < 4; ++k) file[44 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
+        EXPECT_NE(testing_support::FatalMessage([&] { codec::ReadHeader(file.data(), file.size()); })
+                      .find("orientation byte"),
+                  std::string::npos)
+            << "byte " << at;
+    }
+}
+
+}  // namespace

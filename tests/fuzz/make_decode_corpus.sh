@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Writes the corpus of fuzz_decode again with the built mojette-encode: three
+# whole files (named for their image, N and rounds) and two damaged ones. Run
+# it after a change of the coded format; codec_test checks that the files
+# named for their image are what EncodeImage writes today.
+# Usage: tests/fuzz/make_decode_corpus.sh BIN_DIR
+set -euo pipefail
+bin=$1
+out=$(cd "$(dirname "$0")" && pwd)/fuzz_decode
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+# tiny: 4 x 3, the samples below; smooth: 20 x 16, (3x + 5y + (xy mod 17)) mod 256;
+# noise: 13 x 18 (portrait), a linear congruential sequence.
+printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
+{
+    printf 'P2\n20 16\n255\n'
+    for ((y = 0; y < 16; ++y)); do for ((x = 0; x < 20; ++x)); do printf '%d ' $(((x * 3 + y * 5 + (x * y) % 17) % 256)); done; echo; done
+} > "$work/smooth.pgm"
+{
+    printf 'P2\n13 18\n255\n'
+    s=7
+    for ((k = 0; k < 13 * 18; ++k)); do s=$(((s * 1103515245 + 12345) % 2147483648)); printf '%d ' $(((s >> 16) % 256)); done
+    echo
+} > "$work/noise.pgm"
+
+"$bin/mojette-encode" "$work/tiny.pgm" "$out/tiny_4x3_n2_r1.mjc" -n 2 -r 1
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/smooth_20x16_n4_r2.mjc" -n 4 -r 2
+"$bin/mojette-encode" "$work/noise.pgm" "$out/noise_portrait_13x18_n3_r3.mjc" -n 3 -r 3
+head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
+head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
