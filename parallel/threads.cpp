@@ -44,8 +44,9 @@ namespace {
 
 // Helper threads started once, on the first loop that wants them, and kept
 // waiting for the next loop: starting threads for every projection would
-// cost more than a small projection's searches. One loop runs at a time; the
-// calling thread always works on its own loop.
+// cost more than a small projection's searches. One loop has them at a time;
+// a loop started meanwhile from another thread runs on that thread alone
+// rather than wait. The calling thread always works on its own loop.
 class Pool {
 public:
     ~Pool() {
@@ -57,8 +58,10 @@ public:
         for (std::thread& t : threads_) t.join();
     }
 
-    void run(long count, long grain, int threads, const std::function<void(long, long)>& body) {
-        const std::lock_guard<std::mutex> oneLoop(loops_);
+    // False, with nothing done, when another thread's loop holds the helpers.
+    bool run(long count, long grain, int threads, const std::function<void(long, long)>& body) {
+        const std::unique_lock<std::mutex> oneLoop(loops_, std::try_to_lock);
+        if (!oneLoop.owns_lock()) return false;
         while (static_cast<int>(threads_.size()) < threads - 1) threads_.emplace_back([this] { help(); });
         {
             const std::lock_guard<std::mutex> hold(lock_);
@@ -82,6 +85,7 @@ public:
             body_ = nullptr;
         }
         if (failure) std::rethrow_exception(failure);
+        return true;
     }
 
 private:
@@ -138,7 +142,7 @@ void ForBlocks(long count, long grain, const std::function<void(long, long)>& bo
         return;
     }
     static Pool pool;
-    pool.run(count, grain, threads, body);
+    if (!pool.run(count, grain, threads, body)) body(0, count);
 }
 
 }  // namespace parallel

@@ -39,9 +39,9 @@ private:
 // caller's among them, and returns once every block is done. Blocks are
 // handed out in order as threads become free; on one thread the whole range
 // is one call. An exception thrown by a block is thrown again here once all
-// threads have stopped. Loops started inside a block run on one thread;
-// loops started from several threads at once take turns on the helper
-// threads (a caller that wants them side by side sets a count of 1 on each).
+// threads have stopped. Loops started inside a block run on one thread; a
+// loop started while another thread's loop has the helper threads runs on
+// its own thread alone, as one call.
 void ForBlocks(long count, long grain, const std::function<void(long, long)>& body);
 
 }  // namespace parallel

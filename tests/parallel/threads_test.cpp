@@ -91,6 +91,28 @@ TEST(ThreadCount, IsSetPerCallingThreadAndRestoredByTheScope) {
     EXPECT_EQ(parallel::ThreadCount(), standard);
 }
 
+// Coders run side by side, each calling loops of its own: every loop covers
+// its range once, whether it had the helper threads or ran alone.
+TEST(ForBlocks, LoopsFromSeveralThreadsAtOnceEachCoverTheirRange) {
+    constexpr int kCallers = 6, kLoops = 50;
+    std::vector<long> sums(kCallers, 0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            const parallel::ScopedThreadCount count(4);
+            for (int loop = 0; loop < kLoops; ++loop) {
+                std::atomic<long> sum{0};
+                parallel::ForBlocks(200, 7, [&](long begin, long end) {
+                    for (long i = begin; i < end; ++i) sum += i;
+                });
+                sums[c] += sum;
+            }
+        });
+    }
+    for (std::thread& t : callers) t.join();
+    for (int c = 0; c < kCallers; ++c) EXPECT_EQ(sums[c], kLoops * 19900L) << "caller " << c;
+}
+
 TEST(ForBlocks, LoopsInsideABlockRunOnOneThread) {
     const parallel::ScopedThreadCount count(4);
     std::atomic<int> inner{0};
