@@ -15,6 +15,10 @@
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 
+#if MOJETTE_PNG_INPUT
+#include "input/image_input.hpp"
+#endif
+
 namespace codec {
 
 namespace {
@@ -105,6 +109,24 @@ void WriteWholeFile(const std::string& path, const std::uint8_t* bytes, std::siz
     }
 }
 
+#if MOJETTE_PNG_INPUT
+// PNM through the suite's reader and PNG through libpng, as the experiment
+// runner reads them: 8-bit grey, or colour turned to BT.601 luma.
+Image ReadImage(const std::string& path) {
+    InputImage input = ReadInputImage(path);
+    if (input.kind == "ppm-blue")
+        Fatal("ERROR: %s is a colour image; mojette-encode codes greyscale images (P2, P5) and PNG.\n", path.c_str());
+    if (input.maxval > 255)
+        Fatal("ERROR: %s has maximum value %d; mojette-encode codes 8-bit images (at most 255).\n", path.c_str(),
+              input.maxval);
+    Image image;
+    image.width = input.width;
+    image.height = input.height;
+    image.maxval = input.maxval;
+    image.pixels = std::move(input.pixels);
+    return image;
+}
+#else
 Image ReadImage(const std::string& path) {
     const std::vector<std::uint8_t> start = [&] {
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -134,6 +156,7 @@ Image ReadImage(const std::string& path) {
     ReadPGM(path.c_str(), image.pixels.data(), static_cast<long>(image.pixels.size()), Reporter::Silent());
     return image;
 }
+#endif
 
 std::vector<std::uint8_t> BinaryPgm(const Image& image) {
     const std::string head = "P5\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n" +

@@ -17,13 +17,6 @@ namespace {
 // What a silent look at a file's header finds.
 enum class Look { kFits, kOtherSize, kTooShort, kUnreadable };
 
-// The fewest bytes that hold `samples` samples: a byte or two each in the
-// binary forms, a digit and a separator each (the last one's optional) in
-// the text forms.
-long LeastBytes(const PnmHeader& header, long samples) {
-    return header.Binary() ? samples * header.SampleBytes() : 2 * samples - 1;
-}
-
 Look LookAt(const char* path, int P, int Q, long* fileBytes) {
     try {
         InputFile file(path);
@@ -35,7 +28,7 @@ Look LookAt(const char* path, int P, int Q, long* fileBytes) {
         const PnmHeader header = ParsePnmHeader(in, path);
         if (header.width != P || header.height < Q) return Look::kOtherSize;
         const long samples = static_cast<long>(P) * Q * header.SamplesPerPixel();
-        return *fileBytes < LeastBytes(header, samples) ? Look::kTooShort : Look::kFits;
+        return *fileBytes < header.LeastSampleBytes(samples) ? Look::kTooShort : Look::kFits;
     } catch (const FatalError&) {
         return Look::kUnreadable;
     }

@@ -1,5 +1,7 @@
 #include "input/image_input.hpp"
 
+#include <sys/stat.h>
+
 #include <png.h>
 
 #include <cerrno>
@@ -36,9 +38,20 @@ struct TextSample {
     }
 };
 
+// The bytes of an open file, 0 when the system cannot tell.
+long FileBytes(std::FILE* file) {
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? static_cast<long>(status.st_size) : 0;
+}
+
 InputImage ReadPnm(std::FILE* file, const char* path) {
     ByteReader in(file);
     const PnmHeader header = ParsePnmHeader(in, path);
+    // A header's size is believed only once the file can hold its samples.
+    const long fileBytes = FileBytes(file);
+    if (fileBytes < header.LeastSampleBytes(header.Pixels() * header.SamplesPerPixel()))
+        Fatal("ERROR: %s holds %ld bytes, too few for the samples of its %d x %d pixels.\n", path, fileBytes,
+              header.width, header.height);
     InputImage image;
     image.width = header.width;
     image.height = header.height;
@@ -88,6 +101,15 @@ bool DecodePng(std::FILE* file, InputImage& image, PngBuffer& buffer, PngFailure
     const int colourType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    // Deflate codes at most about 1032 bytes in one, so a header's size is
+    // believed only where the file's length could hold its rows.
+    const double fileBytes = static_cast<double>(FileBytes(file));
+    if (static_cast<double>(width) * height > 1100.0 * 8.0 * fileBytes) {
+        std::snprintf(failure.message, sizeof failure.message,
+                      "its %u x %u pixels cannot be held in a file of %.0f bytes", width, height, fileBytes);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     if (static_cast<double>(width) * height > static_cast<double>(kLargestPixelCount)) {
         std::snprintf(failure.message, sizeof failure.message, "%u x %u pixels are more than the reader can take",
                       width, height);
@@ -143,7 +165,7 @@ InputImage ReadPng(std::FILE* file, const char* path) {
 
 InputImage ReadInputImage(const std::string& path) {
     InputFile file(path.c_str());
-    if (!file) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), std::strerror(errno));
+    if (!file) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), file.reason());
     unsigned char start[8] = {};
     const std::size_t got = std::fread(start, 1, sizeof start, file.get());
     std::rewind(file.get());

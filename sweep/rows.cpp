@@ -1,13 +1,18 @@
 #include "sweep/rows.hpp"
 
+#include <algorithm>
 #include <charconv>
+
+#include "codec/codec.hpp"
+#include "lib/fatal.hpp"
 
 namespace sweep {
 
 Record ResultHeader() {
     return {"image", "width",     "height", "maxval", "input",     "coder",     "mode",
             "rounds", "N",        "pixels", "bins",   "image_bits", "coded_bits", "bpp",
-            "bpb",   "ratio_image", "ratio_raw", "bins_per_pixel", "seconds", "rebuilt", "status"};
+            "bpb",   "ratio_image", "ratio_raw", "bins_per_pixel", "seconds", "rebuilt",
+            "file_bytes", "file_bpp", "status"};
 }
 
 Record BaselineHeader() { return {"image", "width", "height", "maxval", "input", "method", "bytes", "bpp", "status"}; }
@@ -52,6 +57,20 @@ Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
     row[kRebuilt] = result.checksRebuild ? (result.rebuilt ? "yes" : "no") : "";
     row[kStatus] = "ok";
     return row;
+}
+
+void AddCodedFile(Record& row, const Task& task, const InputImage& image) {
+    try {
+        // The coder took the image, so its grey levels are 0 to 255 whatever the file's maximum.
+        const std::vector<std::uint8_t> file = codec::EncodeImage(
+            image.pixels.data(), image.width, image.height, task.N, task.modeOrRounds, std::min(image.maxval, 255));
+        row[kFileBytes] = std::to_string(file.size());
+        row[kFileBpp] = Number(8.0 * static_cast<double>(file.size()) / (static_cast<double>(image.width) * image.height));
+        if (codec::DecodeImage(file).pixels != image.pixels)
+            row[kStatus] = "failed: the coded file decodes to another image";
+    } catch (const FatalError& e) {
+        row[kStatus] = "failed: coded file: " + Trimmed(e.what());
+    }
 }
 
 Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, const std::string& status,

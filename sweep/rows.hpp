@@ -11,7 +11,8 @@ namespace sweep {
 
 enum ResultColumn {
     kImage, kWidth, kHeight, kMaxval, kInput, kCoder, kMode, kRounds, kN, kPixels, kBins, kImageBits, kCodedBits,
-    kBpp, kBpb, kRatioImage, kRatioRaw, kBinsPerPixel, kSeconds, kRebuilt, kStatus, kResultColumns
+    kBpp, kBpb, kRatioImage, kRatioRaw, kBinsPerPixel, kSeconds, kRebuilt, kFileBytes, kFileBpp, kStatus,
+    kResultColumns
 };
 enum BaselineColumn { kBImage, kBWidth, kBHeight, kBMaxval, kBInput, kBMethod, kBBytes, kBBpp, kBStatus, kBaselineColumns };
 
@@ -20,6 +21,11 @@ Record BaselineHeader();
 
 // The shortest text that reads back as the same double.
 std::string Number(double value);
+
+// ctxcodec's run as a coded file of its own (mojette-encode's): the file's
+// bytes and bits per pixel, and a failed status when the file does not
+// decode to the image.
+void AddCodedFile(Record& row, const Task& task, const InputImage& image);
 
 // A finished run, and one the coder refused or that failed ("refused: ..." or
 // "failed: ..." in `status`, the figures left empty).

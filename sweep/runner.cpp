@@ -307,6 +307,7 @@ private:
             // The call first: the order in which arguments are evaluated is the compiler's.
             const mojette::CoderResult result = call_(request, view, outputs);
             row = RunRow(plan_, task, picture, result, SecondsSince(start));
+            if (task.coder == mojette::Coder::ctxcodec) AddCodedFile(row, task, picture);
         } catch (const FatalError& e) {
             row = StoppedRow(plan_, task, picture, "refused: " + Trimmed(e.what()), SecondsSince(start));
         } catch (const std::bad_alloc&) {

@@ -21,6 +21,11 @@ struct PnmHeader {
     int SamplesPerPixel() const { return Colour() ? 3 : 1; }
     // Bytes per binary sample: two, most significant first, above maxval 255.
     int SampleBytes() const { return maxval > 255 ? 2 : 1; }
+    // The fewest bytes of sample data that hold `samples` samples: a byte or
+    // two each in the binary forms, a digit and a separator each (the last
+    // one's optional) in the text forms. A file shorter than that after its
+    // header cannot hold them, whatever its header says.
+    long LeastSampleBytes(long samples) const { return Binary() ? samples * SampleBytes() : 2 * samples - 1; }
 };
 
 // Parses the header from the magic up to and including the separator before

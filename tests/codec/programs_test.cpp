@@ -12,6 +12,10 @@
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
 
+#if MOJETTE_PNG_INPUT
+#include "input/image_input.hpp"
+#endif
+
 namespace {
 
 using codec_testing::TestImage;
@@ -177,5 +181,19 @@ TEST(MojetteEncodeDecode, ErrorsAreOneLineOnStandardErrorWithStatus1AndNoFile) {
         EXPECT_FALSE(FileExists(dir / "out.file")) << c.message;
     }
 }
+
+#if MOJETTE_PNG_INPUT
+// A PNG image is coded as the experiment runner reads it: the decoded PGM
+// holds the same grey levels.
+TEST(MojetteEncodeDecode, CodesAPngImageAsTheRunnerReadsIt) {
+    WorkDir dir;
+    const std::string png = std::string(MOJETTE_SOURCE_DIR) + "/data/shapes.png";
+    ASSERT_EQ(RunIn(dir, "mojette-encode", {png, "shapes.mjc"}).status, 0);
+    const ProgramRun decoded = RunIn(dir, "mojette-decode", {"shapes.mjc", "shapes.pgm"});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    const InputImage input = ReadInputImage(png);
+    EXPECT_EQ(ReadImage(dir / "shapes.pgm", static_cast<long>(input.pixels.size())), input.pixels);
+}
+#endif
 
 }  // namespace

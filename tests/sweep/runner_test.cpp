@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "codec/codec.hpp"
 #include "input/image_input.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
@@ -79,6 +80,15 @@ TEST_F(RunnerTest, Sweep_TwoImages_OneRowPerRunInPlanOrderWithFigures) {
     EXPECT_EQ("", first[sweep::kRebuilt]);
     EXPECT_EQ("ok", first[sweep::kStatus]);
     EXPECT_EQ("yes", table.rows[6][sweep::kRebuilt]);  // ctxcodec checks its rebuilt image
+
+    // ctxcodec's rows also give its coded file, decoded again; the other coders have none.
+    EXPECT_EQ("", first[sweep::kFileBytes]);
+    const Record& coded = table.rows[6];  // a.pgm ctxcodec 1 round N = 2
+    const std::vector<int> pixels = testing_support::SmoothImage(12, 10);
+    const std::size_t bytes = codec::EncodeImage(pixels.data(), 12, 10, 2, 1).size();
+    EXPECT_EQ(std::to_string(bytes), coded[sweep::kFileBytes]);
+    EXPECT_DOUBLE_EQ(8.0 * static_cast<double>(bytes) / 120.0, std::stod(coded[sweep::kFileBpp]));
+    EXPECT_EQ("ok", coded[sweep::kStatus]);
 }
 
 TEST_F(RunnerTest, Sweep_RunOutsideCoderLimits_RowRefusedWithMessageAndSweepGoesOn) {
@@ -152,7 +162,7 @@ TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRun) {
     EXPECT_EQ(dir / "images/c.pgm", error[sweep::kImage]);
     EXPECT_EQ("", error[sweep::kCoder]);
     EXPECT_EQ("error: ERROR: " + (dir / "images/c.pgm") +
-                  " has too few elements: its data end after 2 of 16 samples.",
+                  " holds 13 bytes, too few for the samples of its 4 x 4 pixels.",
               error[sweep::kStatus]);
     const std::vector<Record> baselines = Rows("out", "baselines.csv");
     ASSERT_EQ(2u * 5 + 1, baselines.size());
