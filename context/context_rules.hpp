@@ -67,47 +67,83 @@ single::ReferenceRaster ReferenceOf(const single::SlotBuffer& buffer, int i, int
 }
 
 // GAP corrected by the GAP error at the best-matching place of the next
-// projection, or plain GAP when no shift correlates above the threshold.
-inline int CorrectedGap(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
-    const single::ShiftMatch match = single::SearchShift(ref, current, e, f, N);
+// projection, or plain GAP when no shift correlates above the threshold
+// (shift -1).
+inline int CorrectedGapAt(const int* current, const single::ReferenceRaster& ref, int e, int f, int shift) {
     const int own = predict_GAP(current);
-    if (!(match.correlation > MatchThreshold(N))) return own;
-    const long t = static_cast<long>(f) - match.shift;
+    if (shift < 0) return own;
+    const long t = static_cast<long>(f) - shift;
     int shifted[kNeighbourhoodSize];
     ref.neighbourhood(e, t, shifted);
     return own + ref.cell(e, t) - predict_GAP(shifted);
 }
 
+// The best shift of bin (e, f) above the threshold, or -1.
+inline int TrustedShift(const int* current, const single::ReferenceRaster& ref, int e, int f, int N) {
+    const single::ShiftMatch match = single::SearchShift(ref, current, e, f, N);
+    return match.correlation > MatchThreshold(N) ? match.shift : -1;
+}
+
 // Stream coders, projection i < N - 1, bin (e, f), clamped. The first two
 // rows, and row 2 up to column N, take the reference bin itself, so that no
 // shifted neighbourhood reaches before the start of slot i + 1.
-template <class Form>
-int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
-                          int e, int f, int N) {
+// `shiftOf(nb)` gives the best shift above the threshold of the bin whose
+// record is nb, or -1.
+template <class Form, typename ShiftOf>
+int StreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref, int e, int f,
+                     int N, ShiftOf&& shiftOf) {
     int prediction;
     if (e < 2 || (e == 2 && f <= N)) {
         prediction = ref.cell(e, f);
     } else {
         int nb[kNeighbourhoodSize];
         raster.neighbourhood(nb);
-        prediction = CorrectedGap(nb, ref, e, f, N);
+        prediction = CorrectedGapAt(nb, ref, e, f, shiftOf(nb));
     }
     return single::ClampPrediction(prediction, N);
 }
 
+template <class Form>
+int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
+                          int e, int f, int N) {
+    return StreamPrediction<Form>(raster, ref, e, f, N,
+                                  [&](const int* nb) { return TrustedShift(nb, ref, e, f, N); });
+}
+
+// A stream encoder only reads the projection buffer, so the searches of a
+// whole raster can run before it is coded, on all threads: PlanStreamShifts
+// once per raster r of projection i (with its reference), then the planned
+// form of InterStreamPrediction for each of its bins, which gives the same
+// prediction as the form above. A decoder cannot plan: its windows are the
+// bins it is rebuilding.
+template <class Form>
+void PlanStreamShifts(single::ShiftPlan& plan, const single::SlotBuffer& buffer, const single::Raster& r,
+                      const single::ReferenceRaster& ref, int N) {
+    plan.planReadOnly(r, ref, N, MatchThreshold(N), [&](int e, int f, int* nb) {
+        CodedRaster<Form::decodable>{&buffer, r.start, r.n, r.index(e, f)}.neighbourhood(nb);
+    });
+}
+
+template <class Form>
+int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
+                          const single::ShiftPlan& plan, int e, int f, int N) {
+    return StreamPrediction<Form>(raster, ref, e, f, N, [&](const int* nb) { return plan.shift(ref, nb, e, f); });
+}
+
 // In-place coders, projection i < N - 1, bin (e, f) from the row window,
 // clamped. Row 1 has no row two above: the median edge detector stands in for
-// GAP, on both sides of the correction.
-inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref, int n,
-                                 int e, int f, int N) {
+// GAP, on both sides of the correction. The raster's best shifts come from
+// `plan`, planned with MatchThreshold(N).
+inline int InterWindowPrediction(const single::RowWindow& window, const single::ReferenceRaster& ref,
+                                 const single::ShiftPlan& plan, int n, int e, int f, int N) {
     if (e == 0) return single::ClampPrediction(ref.cell(0, f), N);
     int nb[kNeighbourhoodSize];
     window.neighbourhood(n, f, nb);
-    if (e >= 2) return single::ClampPrediction(CorrectedGap(nb, ref, e, f, N), N);
-    const single::ShiftMatch match = single::SearchShift(ref, nb, e, f, N);
+    const int shift = plan.shift(ref, nb, e, f);
+    if (e >= 2) return single::ClampPrediction(CorrectedGapAt(nb, ref, e, f, shift), N);
     const int own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
-    if (!(match.correlation > MatchThreshold(N))) return single::ClampPrediction(own, N);
-    const long t = static_cast<long>(f) - match.shift;
+    if (shift < 0) return single::ClampPrediction(own, N);
+    const long t = static_cast<long>(f) - shift;
     const int correction = ref.cell(1, t) - predict_LOCO(ref.cell(1, t - 1), ref.cell(0, t), ref.cell(0, t - 1));
     return single::ClampPrediction(own + correction, N);
 }

@@ -79,14 +79,16 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
     const int s = PredictionBound(N);
     RowWindow window(single::LargestRowLength(params, N));
     InPlaceCounts counts;
+    single::ShiftPlan plan;
     for (int i = 0; i < N - 1; ++i) {
         const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
         const single::ReferenceRaster ref = ReferenceOf<false>(buffer, i, r.n);
+        plan.plan(buffer, window, r, ref, N, MatchThreshold(N));
         for (int e = 0; e < r.rows; ++e) {
             window.advance(buffer, r.index(e, 0), r.n);
             const int cells = r.cellsInRow(e);
             for (int f = 0; f < cells; ++f) {
-                const int prediction = InterWindowPrediction(window, ref, r.n, e, f, N);
+                const int prediction = InterWindowPrediction(window, ref, plan, r.n, e, f, N);
                 const long index = r.index(e, f);
                 int& cell = buffer.at(index);
                 int code = 0;  // past the projection's bins

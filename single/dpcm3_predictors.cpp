@@ -57,13 +57,14 @@ void LastInterDpcm3Raster(const SlotBuffer& buffer, RowWindow& window, const Ras
     });
 }
 
-int InterDpcm3Rule(const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k, int N, int* nb) {
+int InterDpcm3Rule(const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, int n, int j, int k,
+                   int* nb) {
     if (j == 0) return ref.cell(0, k);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
+    const int shift = plan.shift(ref, nb, j, k);
     const double own = DPCM3Value(nb[kW], nb[kN], nb[kNW]);
-    if (!(match.correlation > kShiftThreshold)) return TruncateToInt(own);
-    const long t = static_cast<long>(k) - match.shift;
+    if (shift < 0) return TruncateToInt(own);
+    const long t = static_cast<long>(k) - shift;
     const double reference = DPCM3Value(ref.cell(j, t - 1), ref.cell(j - 1, t), ref.cell(j - 1, t - 1));
     return TruncateToInt((own + ref.cell(j, t)) - reference);
 }
@@ -101,9 +102,10 @@ void inter_DPCM3_prediction(int* projections, const ProjParam* params, int N, in
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
-            StoreInterResidual(buffer, r, index, ClampPrediction(InterDpcm3Rule(window, ref, r.n, j, k, N, nb), N));
+        buffer, window, params, rows, kShiftThreshold,
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
+            StoreInterResidual(buffer, r, index,
+                               ClampPrediction(InterDpcm3Rule(window, ref, plan, r.n, j, k, nb), N));
         },
         [](int) {});
     LastInterDpcm3Raster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);

@@ -32,15 +32,16 @@ void IntraFamilyRaster(Model& model, const SlotBuffer& buffer, RowWindow& window
 }
 
 // The model's prediction is made on the window first and on the reference
-// second, so a model that learns sees them in that order.
+// second, so a model that learns sees them in that order. The plan holds the
+// shifts above Model::threshold.
 template <typename Model>
-long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k,
-                     long index, int N, int* nb) {
+long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, int n,
+                     int j, int k, long index, int* nb) {
     if (j == 0) return ref.cell(0, k);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
-    const bool useReference = match.correlation > Model::threshold;
-    const long t = static_cast<long>(k) - match.shift;
+    const int shift = plan.shift(ref, nb, j, k);
+    const bool useReference = shift >= 0;
+    const long t = static_cast<long>(k) - shift;
     if (j == 1) {
         const long own = predict_LOCO(nb[kW], nb[kN], nb[kNW]);
         if (!useReference) return own;
@@ -70,9 +71,9 @@ void InterFamilyPrediction(Model& model, int* projections, const ProjParam* para
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
-            const long prediction = InterFamilyRule(model, window, ref, r.n, j, k, index, N, nb);
+        buffer, window, params, rows, Model::threshold,
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
+            const long prediction = InterFamilyRule(model, window, ref, plan, r.n, j, k, index, nb);
             StoreInterResidual(buffer, r, index, ClampWidePrediction(prediction, N));
         },
         [&](int) { model.endProjection(); });

@@ -72,15 +72,16 @@ void IntraLocoRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& 
 
 // From row 1 on the median edge detector of the window is corrected by the
 // step between the reference cell at the best shift and the detector's value
-// around it, when the two neighbourhoods correlate well enough.
-long InterBase(const RowWindow& window, const ReferenceRaster& ref, const WindowSamples& s, int n, int j, int k,
-               int N, int* nb) {
+// around it, when the two neighbourhoods correlate better than (N - 1) / N
+// (the plan's threshold).
+long InterBase(const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, const WindowSamples& s,
+               int n, int j, int k, int* nb) {
     if (j == 0) return ref.cell(0, k);
     const long own = predict_LOCO(s.W, s.N, s.NW);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
-    if (!(match.correlation > static_cast<double>(N - 1) / N)) return own;
-    const long t = static_cast<long>(k) - match.shift;
+    const int shift = plan.shift(ref, nb, j, k);
+    if (shift < 0) return own;
+    const long t = static_cast<long>(k) - shift;
     return own + ref.cell(j, t) - ReferenceMED(ref, j, t);
 }
 
@@ -99,11 +100,11 @@ void Inter(int* projections, const ProjParam* params, int N, int rows, long maxB
     BiasTable table(F.correctsBias);
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
+        buffer, window, params, rows, static_cast<double>(N - 1) / N,
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
             const WindowSamples s = SamplesOf(window, r.n, k, 3);
             int& cell = buffer.at(index);
-            const long x = Finish<F>(InterBase(window, ref, s, r.n, j, k, N, nb), s, cell, N, table);
+            const long x = Finish<F>(InterBase(window, ref, plan, s, r.n, j, k, nb), s, cell, N, table);
             if (index - r.start < r.bins) {
                 Subtract(cell, x);
             } else {

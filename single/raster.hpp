@@ -13,7 +13,9 @@
 #include "lib/mojette/projection.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "lib/predict/neighbourhood.hpp"
+#include "lib/stats/shift_correlation.hpp"
 #include "lib/stats/statistics.hpp"
+#include "parallel/threads.hpp"
 
 namespace single {
 
@@ -89,6 +91,12 @@ class RowWindow {
 public:
     explicit RowWindow(int largestRowLength)
         : storage_(3L * largestRowLength + 2 * kPad, 0), cells_(storage_.data() + kPad) {}
+    RowWindow(const RowWindow& other) : storage_(other.storage_), cells_(storage_.data() + kPad) {}
+    RowWindow& operator=(const RowWindow& other) {
+        storage_ = other.storage_;
+        cells_ = storage_.data() + kPad;
+        return *this;
+    }
 
     // Moves the window up by n cells and loads raster row j (as projected)
     // into its last row; `rowsKept` is 3 for the three-row window, 2 for the
@@ -178,19 +186,54 @@ struct ShiftMatch {
     int shift = 0;
 };
 
+// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, as the
+// correlation kernel reads them for `lanes` shifts from t0 on
+// (shift_correlation::Correlations): row r holds cell(j - r, t0 + 2 - q) at
+// rows[r * kRowStride + q], for the q that the lanes rounded up to whole
+// vectors read. Row j - 2 reads 0
+// above row 2, as in ReferenceRaster::neighbourhood. The cells are copied
+// straight from the buffer when all of them lie inside it, and read one by
+// one with the bounds of ReferenceRaster::cell otherwise.
+inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, int lanes, int* rows) {
+    using shift_correlation::kLaneBlock;
+    using shift_correlation::kRowStride;
+    const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+    const long lowest = std::max(reference.lowest, 0L);
+    const int rowsRead = j >= 2 ? 3 : 2;
+    for (int r = 0; r < 3; ++r) {
+        int* row = rows + r * kRowStride;
+        if (r >= rowsRead) {
+            std::fill(row, row + count, 0);
+            continue;
+        }
+        const long first = reference.start + static_cast<long>(j - r) * reference.n + t0 + 2;  // q = 0
+        if (first - (count - 1) >= lowest && first < reference.buffer->size()) {
+            const int* cells = reference.buffer->cells() + first;
+            for (int q = 0; q < count; ++q) row[q] = cells[-q];
+        } else {
+            for (int q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
+        }
+    }
+}
+
 // Finds the shift m = 0 ... shifts - 1 whose reference neighbourhood at
 // (j, k - m) correlates best with `window`; ties keep the smaller shift.
-inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* window, int j, int k,
-                              int shifts) {
+// Each correlation is CrossCorrelation(window, that neighbourhood, ., 12) bit
+// for bit; up to kLaneChunk shifts are correlated side by side at a time.
+inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* window, int j, int k, int shifts) {
+    using namespace shift_correlation;
     ShiftMatch best;
-    int candidate[kNeighbourhoodSize];
-    for (int m = 0; m < shifts; ++m) {
-        reference.neighbourhood(j, static_cast<long>(k) - m, candidate);
-        double slope;
-        const double c = CrossCorrelation(window, candidate, &slope, kNeighbourhoodSize - 1);
-        if (c > best.correlation) {
-            best.correlation = c;
-            best.shift = m;
+    alignas(32) int rows[3 * kRowStride];
+    alignas(32) double correlations[kLaneChunk];
+    for (int m0 = 0; m0 < shifts; m0 += kLaneChunk) {
+        const int lanes = std::min(kLaneChunk, shifts - m0);
+        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, lanes, rows);
+        Correlations(window, rows, lanes, correlations);
+        // Selects rather than branches: which shift wins is data, not a pattern.
+        for (int l = 0; l < lanes; ++l) {
+            const bool better = correlations[l] > best.correlation;
+            best.correlation = better ? correlations[l] : best.correlation;
+            best.shift = better ? m0 + l : best.shift;
         }
     }
     return best;
@@ -220,6 +263,107 @@ void SweepRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, i
     }
 }
 
+// The best shifts of a raster's cells from row 1 on, all searched before the
+// raster is coded, by the threads of parallel::ForBlocks; each cell keeps its
+// best shift when its correlation is above the coder's threshold, -1 when
+// not (4 bytes a cell).
+//
+// An in-place encoder's search at (j, k) reads its window (raster rows as
+// projected, loaded before they are coded) and reference cells; when none of
+// those reference cells lies in the raster before (j, k), no cell it reads
+// has been coded over yet, and the match is the same whenever it is searched.
+// A raster whose reference reaches back into its own coded cells (a slot
+// hardly longer than two rows) is searched in order instead, each match as
+// its cell is coded. A stream encoder writes nothing into the buffer, so its
+// searches can always be planned.
+class ShiftPlan {
+public:
+    // In-place coders: searches raster r in `ref` for the shifts 0 ... shifts
+    // - 1 with the window of a three-row sweep, `window` being the coder's
+    // window as it stands before row 0 of r: row 1's cells two rows up are
+    // still those it holds from the raster before.
+    void plan(const SlotBuffer& buffer, const RowWindow& window, const Raster& r, const ReferenceRaster& ref,
+              int shifts, double threshold) {
+        start(r, shifts, threshold, ReadsOnlyUncoded(r, ref, shifts));
+        if (!planned_) return;
+        ForRowBlocks(r, [&](int j0, int j1) {
+            // Rows j0 - 2 and j0 - 1 bring a copy of the window to the state
+            // it has in the sweep at row j0.
+            RowWindow w = window;
+            int nb[kNeighbourhoodSize];
+            for (int j = std::max(0, j0 - 2); j < j1; ++j) {
+                w.advance(buffer, r.index(j, 0), r.n, 3);
+                if (j < j0) continue;
+                for (int k = 0; k < r.cellsInRow(j); ++k) {
+                    w.neighbourhood(r.n, k, nb);
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
+                }
+            }
+        });
+    }
+
+    // Stream coders, which only read the buffer: `record(j, k, nb)` fills the
+    // window record of cell (j, k) and may run on any thread.
+    template <typename Record>
+    void planReadOnly(const Raster& r, const ReferenceRaster& ref, int shifts, double threshold, Record&& record) {
+        start(r, shifts, threshold, true);
+        ForRowBlocks(r, [&](int j0, int j1) {
+            int nb[kNeighbourhoodSize];
+            for (int j = j0; j < j1; ++j) {
+                for (int k = 0; k < r.cellsInRow(j); ++k) {
+                    record(j, k, nb);
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
+                }
+            }
+        });
+    }
+
+    // The best shift of cell (j, k), j >= 1, of the raster last planned, or
+    // -1 when no shift correlates above the threshold; `window` is its
+    // neighbourhood record, read only when the raster is searched in order.
+    int shift(const ReferenceRaster& ref, const int* window, int j, int k) const {
+        if (planned_) return shifts_[static_cast<long>(j) * n_ + k];
+        return Trusted(SearchShift(ref, window, j, k, searched_));
+    }
+
+private:
+    void start(const Raster& r, int shifts, double threshold, bool planned) {
+        n_ = r.n;
+        searched_ = shifts;
+        threshold_ = threshold;
+        planned_ = planned;
+        if (planned_) shifts_.resize(static_cast<std::size_t>(r.rows) * r.n);
+    }
+
+    int Trusted(const ShiftMatch& match) const { return match.correlation > threshold_ ? match.shift : -1; }
+
+    // Rows 1 ... rows - 1 in blocks, body(j0, j1) for rows j0 ... j1 - 1.
+    template <typename Body>
+    static void ForRowBlocks(const Raster& r, Body&& body) {
+        constexpr long kRowsPerBlock = 16;
+        parallel::ForBlocks(r.rows - 1, kRowsPerBlock, [&](long begin, long end) {
+            body(static_cast<int>(begin) + 1, static_cast<int>(end) + 1);
+        });
+    }
+
+    // The lowest reference cell that the search at (j, k) reads lies at
+    // column k - shifts - 1 of row j - 2 (row 0 for j = 1), the same distance
+    // from cell (j, k) for every k.
+    static bool ReadsOnlyUncoded(const Raster& r, const ReferenceRaster& ref, int shifts) {
+        for (int j = 1; j < r.rows; ++j) {
+            const long lowestRow = j >= 2 ? j - 2 : 0;
+            if (ref.start + lowestRow * ref.n - shifts - 1 < r.index(j, 0)) return false;
+        }
+        return true;
+    }
+
+    bool planned_ = false;
+    int n_ = 1;
+    int searched_ = 0;
+    double threshold_ = 0.0;
+    std::vector<int> shifts_;
+};
+
 // The reference of inter prediction for projection r of row length n: the
 // next projection read with one more cell per row.
 inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
@@ -227,15 +371,18 @@ inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
 }
 
 // Codes projections 0 to N - 2 in order, each from the next one:
-// `code(r, ref, j, k, index)` for every cell of raster r before the cut, with
-// ref the next projection; `done(i)` after projection i.
+// `code(r, ref, plan, j, k, index)` for every cell of raster r before the
+// cut, with ref the next projection and plan the raster's best shifts among
+// 0 ... N - 1 above `threshold`; `done(i)` after projection i.
 template <typename Code, typename Done>
 void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const ProjParam* params, int rows,
-                           Code&& code, Done&& done) {
+                           double threshold, Code&& code, Done&& done) {
+    ShiftPlan plan;
     for (int i = 0; i + 1 < buffer.projections(); ++i) {
         const Raster r = RasterOf(buffer, params, i, rows);
         const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, j, k, index); });
+        plan.plan(buffer, window, r, ref, buffer.projections(), threshold);
+        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, plan, j, k, index); });
         done(i);
     }
 }

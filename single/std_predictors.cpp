@@ -18,13 +18,14 @@ void IntraStdRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r
     });
 }
 
-long InterStdRule(const RowWindow& window, const ReferenceRaster& ref, int n, int j, int k, int N, int* nb) {
+long InterStdRule(const RowWindow& window, const ReferenceRaster& ref, const ShiftPlan& plan, int n, int j, int k,
+                  int* nb) {
     if (j == 0) return ref.cell(0, k);
     window.neighbourhood(n, k, nb);
-    const ShiftMatch match = SearchShift(ref, nb, j, k, N);
+    const int shift = plan.shift(ref, nb, j, k);
     const long W = nb[kW];
-    if (!(match.correlation > kShiftThreshold)) return W;
-    const long t = static_cast<long>(k) - match.shift;
+    if (shift < 0) return W;
+    const long t = static_cast<long>(k) - shift;
     return W + ref.cell(j, t) - ref.cell(j, t - 1);
 }
 
@@ -41,9 +42,10 @@ void inter_STD_prediction(int* projections, const ProjParam* params, int N, int 
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows,
-        [&](const Raster& r, const ReferenceRaster& ref, int j, int k, long index) {
-            StoreInterResidual(buffer, r, index, ClampWidePrediction(InterStdRule(window, ref, r.n, j, k, N, nb), N));
+        buffer, window, params, rows, kShiftThreshold,
+        [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
+            StoreInterResidual(buffer, r, index,
+                               ClampWidePrediction(InterStdRule(window, ref, plan, r.n, j, k, nb), N));
         },
         [](int) {});
     IntraStdRaster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);

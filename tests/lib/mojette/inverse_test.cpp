@@ -111,6 +111,8 @@ void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 const RoundTripCase kRoundTripCases[] = {
     {"square_8", 16, 16, 8},   {"wide", 40, 7, 3},  {"tall", 7, 40, 3},   {"single_direction", 9, 6, 1},
     {"n_above_p", 5, 9, 8},    {"odd", 33, 21, 4},  {"one_pixel", 1, 1, 1}, {"one_column", 1, 12, 2},
+    // The widest row exclusive or of 16 bits, and one row past it (wide bin states).
+    {"rows_to_16_bits", 3, 65535, 2}, {"rows_past_16_bits", 3, 65537, 2},
 };
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};

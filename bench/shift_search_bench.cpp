@@ -1,0 +1,137 @@
+// The shift search on the camera image's projections: the fast search
+// against its plain reading (the form it replaced, kept in the tests), on
+// one thread, for N = 8, 16, 40 and 64; a whole raster's searches planned
+// on 1, 2, 4 and 8 threads (N = 8, wall time); then the ratios plain / fast
+// of each N and 1 thread / t threads, from the same run.
+//
+//   build/bin/shift_search_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/image/pgm_file.hpp"
+#include "parallel/threads.hpp"
+#include "lib/mojette/projection.hpp"
+#include "single/directions.hpp"
+#include "single/raster.hpp"
+#include "tests/single/plain_shift_search.hpp"
+
+namespace {
+
+constexpr int kP = 512, kQ = 512;
+
+// Projection 0 of the camera image with N directions, its reference the next.
+struct Searched {
+    std::vector<int> cells;
+    std::vector<ProjParam> params;
+    long maxBins = 0;
+    int N = 0;
+};
+
+Searched Project(int N) {
+    std::vector<int> image(static_cast<std::size_t>(kP) * kQ);
+    ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", image.data(), static_cast<long>(image.size()));
+    Searched s;
+    s.N = N;
+    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, kP, N);
+    s.params.resize(N + 1);
+    MojetteProjectionPARAM(s.params.data(), N, directions.data(), kP, kQ);
+    s.maxBins = MaxBins(s.params.data(), N);
+    s.cells.resize((N + 1) * s.maxBins);
+    given_stride::MojetteProject(s.cells.data(), N, s.maxBins, s.params.data(), image.data(), kP, kQ);
+    return s;
+}
+
+template <bool kFast>
+void SearchRaster(benchmark::State& state) {
+    const int N = static_cast<int>(state.range(0));
+    Searched s = Project(N);
+    const single::SlotBuffer buffer(s.cells.data(), N, s.maxBins);
+    const single::Raster r = single::RasterOf(buffer, s.params.data(), 0, kQ + N - 1);
+    const single::ReferenceRaster ref = single::ReferenceOf(buffer, 0, r.n);
+    const single::ReferenceRaster own{&buffer, r.start, r.n, 0};
+    long bins = 0;
+    for (auto _ : state) {
+        long sum = 0;
+        int window[kNeighbourhoodSize];
+        for (int j = 1; j < r.rows; ++j) {
+            for (int k = 0; k < r.cellsInRow(j); ++k) {
+                own.neighbourhood(j, k, window);
+                const single::ShiftMatch m = kFast ? single::SearchShift(ref, window, j, k, N)
+                                                   : plain::SearchShift(ref, window, j, k, N);
+                sum += m.shift;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        bins = r.cells - r.n;
+    }
+    state.SetItemsProcessed(state.iterations() * bins);
+}
+
+// Every search of projection 0's raster, as an in-place coder plans them.
+void Planned(benchmark::State& state) {
+    const int N = 8;
+    const parallel::ScopedThreadCount threads(static_cast<int>(state.range(0)));
+    Searched s = Project(N);
+    const single::SlotBuffer buffer(s.cells.data(), N, s.maxBins);
+    const single::Raster r = single::RasterOf(buffer, s.params.data(), 0, kQ + N - 1);
+    const single::ReferenceRaster ref = single::ReferenceOf(buffer, 0, r.n);
+    const single::RowWindow window(single::LargestRowLength(s.params.data(), N));
+    single::ShiftPlan plan;
+    for (auto _ : state) {
+        plan.plan(buffer, window, r, ref, N, 0.5);
+        benchmark::DoNotOptimize(plan);
+    }
+    state.SetItemsProcessed(state.iterations() * (r.cells - r.n));
+}
+
+void Plain(benchmark::State& state) { SearchRaster<false>(state); }
+void Fast(benchmark::State& state) { SearchRaster<true>(state); }
+
+BENCHMARK(Plain)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fast)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Planned)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration beside the console's lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times_[run.benchmark_name()] =
+                run.benchmark_name().rfind("Planned/", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const {
+        std::printf("\n%-6s %12s\n", "N", "plain/fast");
+        for (const auto& [name, fast] : times_) {
+            if (name.rfind("Fast/", 0) != 0) continue;
+            const std::string arg = name.substr(5);
+            const auto plain = times_.find("Plain/" + arg);
+            if (plain != times_.end()) std::printf("%-6s %12.2f\n", arg.c_str(), plain->second / fast);
+        }
+        const auto one = times_.find("Planned/1/real_time");
+        if (one == times_.end()) return;
+        std::printf("\n%-8s %12s\n", "threads", "1t/threads");
+        for (const char* t : {"2", "4", "8"}) {
+            const auto many = times_.find(std::string("Planned/") + t + "/real_time");
+            if (many != times_.end()) std::printf("%-8s %12.2f\n", t, one->second / many->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Whole-process timings as ratios, each pair of runs taken in turn (A B A B
+# ...) so that a drift of the machine's speed cancels, the median ratio
+# printed; wall seconds, and peak memory from /usr/bin/time.
+#
+#   bench/whole_runs.sh BIN_DIR [RUNS]      (BIN_DIR: build/bin of a Release build)
+#
+# Lines:
+#   - every INTER program at 2048x2048, N = 8, against its own INTRA run, on
+#     8 threads and on 1 (MOJETTE_THREADS);
+#   - the main job (ctxcodec, data/camera.pgm, N = 8, 2 rounds) against
+#     CharLS encoding the same image (BIN_DIR/jpegls_encode);
+#   - lococode on data/camera.pgm at N = 64, INTER against INTRA, 8 threads;
+#   - ctxcodec's peak memory at 2048x2048, N = 8, 2 rounds;
+#   - time of 2048x2048 against 512x512 runs (16 times the pixels), INTER, 8 threads.
+# The 2048x2048 image is data/camera.pgm tiled 4 by 4, made in a temporary folder.
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+runs=${2:-5}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/output"
+cp "$root/data/camera.pgm" "$work/camera.pgm"
+cd "$work"
+
+# camera.pgm (512x512, 8-bit binary) tiled 4 by 4: its rows split apart, each
+# written four times across, the whole four times down.
+header_bytes=$(( $(wc -c < camera.pgm) - 512 * 512 ))
+tail -c +$((header_bytes + 1)) camera.pgm > pixels.raw
+split -b 512 -a 3 -d pixels.raw row.
+{
+    printf 'P5\n2048 2048\n255\n'
+    for ty in 1 2 3 4; do
+        for r in row.*; do cat "$r" "$r" "$r" "$r"; done
+    done
+} > img2048.pgm
+rm -f row.* pixels.raw
+
+# One timed run: prints "seconds KiB", the wall time to the microsecond
+# (/usr/bin/time's own is in hundredths), the peak from /usr/bin/time.
+timed() {
+    local env_threads=$1
+    shift
+    local start end
+    start=$(date +%s%N)
+    MOJETTE_THREADS=$env_threads /usr/bin/time -f '%M' -o time.out "$@" > /dev/null 2> /dev/null || true
+    end=$(date +%s%N)
+    echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", (b - a) / 1e9 }') $(tail -n 1 time.out)"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# pair NAME THREADS_A "COMMAND A" THREADS_B "COMMAND B": median seconds of each and median A/B.
+pair() {
+    local name=$1 ta=$2 a=$3 tb=$4 b=$5
+    local sa=() sb=() ratios=()
+    timed "$ta" $a > /dev/null  # warm-up
+    timed "$tb" $b > /dev/null
+    for _ in $(seq "$runs"); do
+        local x y
+        x=$(timed "$ta" $a | cut -d' ' -f1)
+        y=$(timed "$tb" $b | cut -d' ' -f1)
+        sa+=("$x")
+        sb+=("$y")
+        ratios+=("$(awk -v x="$x" -v y="$y" 'BEGIN { printf "%.3f", (y > 0 ? x / y : 0) }')")
+    done
+    printf '%-34s %9.3f %9.3f %8.2f\n' "$name" "$(printf '%s\n' "${sa[@]}" | median)" \
+        "$(printf '%s\n' "${sb[@]}" | median)" "$(printf '%s\n' "${ratios[@]}" | median)"
+}
+
+echo "cores: $(nproc); runs per figure: $runs (medians)"
+printf '%-34s %9s %9s %8s\n' "A against B" "A s" "B s" "A/B"
+for program in gapcode caliccode dpcm3code lococode lococode2 stcode stdcode ctxcode; do
+    [ -x "$bin/$program" ] || continue
+    for threads in 8 1; do
+        pair "$program 2048 INTER/INTRA ${threads}t" "$threads" "$bin/$program 2048 2048 img2048.pgm 8 1" \
+            "$threads" "$bin/$program 2048 2048 img2048.pgm 8 0"
+    done
+done
+if [ -x "$bin/jpegls_encode" ]; then
+    for threads in 8 1; do
+        pair "ctxcodec camera N8 2r/CharLS ${threads}t" "$threads" "$bin/ctxcodec 512 512 camera.pgm 8 2" \
+            1 "$bin/jpegls_encode camera.pgm out.jls"
+    done
+fi
+pair "lococode camera N64 INTER/INTRA 8t" 8 "$bin/lococode 512 512 camera.pgm 64 1" \
+    8 "$bin/lococode 512 512 camera.pgm 64 0"
+pair "gapcode INTER 2048/512 8t" 8 "$bin/gapcode 2048 2048 img2048.pgm 8 1" 8 "$bin/gapcode 512 512 camera.pgm 8 1"
+pair "ctxcodec 2r 2048/512 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" 8 "$bin/ctxcodec 512 512 camera.pgm 8 2"
+
+peaks=()
+for _ in $(seq 3); do peaks+=("$(timed 8 "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2 | cut -d' ' -f2)"); done
+printf 'ctxcodec 2048 N8 2r peak memory: %.1f MiB\n' "$(printf '%s\n' "${peaks[@]}" | median | awk '{ print $1 / 1024 }')"
