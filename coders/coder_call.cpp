@@ -2,6 +2,7 @@
 
 #include "context/codec_driver.hpp"
 #include "context/round_driver.hpp"
+#include "parallel/threads.hpp"
 #include "single/coders.hpp"
 #include "single/driver.hpp"
 
@@ -40,10 +41,12 @@ CoderResult Dispatch(const CoderRequest& r, const ImageSource& source, const Out
 }  // namespace
 
 CoderResult RunCoder(const CoderRequest& request, const ImageView& image, const Outputs& outputs) {
+    const parallel::ScopedThreadCount threads(request.threads);
     return Dispatch(request, ImageSource::Pixels(image), outputs);
 }
 
 CoderResult RunCoder(const CoderRequest& request, const char* path, const Outputs& outputs) {
+    const parallel::ScopedThreadCount threads(request.threads);
     return Dispatch(request, ImageSource::File(path), outputs);
 }
 

@@ -35,7 +35,7 @@ struct CoderRequest {
     Coder coder = Coder::gapcode;
     int P = 0, Q = 0, N = 0;
     int modeOrRounds = 0;  // 0 INTRA, 1 INTER; or the number of rounds
-    int threads = 1;       // threads of the shift searches; 0 for every core
+    int threads = 0;       // threads of the shift searches: 0 for every core (MOJETTE_THREADS limits them)
 };
 
 CoderResult RunCoder(const CoderRequest& request, const ImageView& image, const Outputs& outputs);

@@ -34,16 +34,19 @@ template <class Form>
 int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, StreamWriter& out) {
     const int s = PredictionBound(N);
     int escapes = 0;
+    single::ShiftPlan plan;
     for (int i = 0; i < N - 1; ++i) {
         const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
         const single::ReferenceRaster ref = ReferenceOf<Form::decodable>(buffer, i, r.n);
+        // The buffer is only read, so the raster's searches can all run first, on every core.
+        PlanStreamShifts<Form>(plan, buffer, r, ref, N);
         CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
         out.reserve(StreamRoom<Form>(r.cells, N));
         for (int e = 0; e < r.rows; ++e) {
             const int cells = r.cellsInRow(e);
             for (int f = 0; f < cells; ++f) {
                 raster.current = r.index(e, f);
-                const int prediction = InterStreamPrediction<Form>(raster, ref, e, f, N);
+                const int prediction = InterStreamPrediction<Form>(raster, ref, plan, e, f, N);
                 const int residual = buffer.read(raster.current) - prediction;
                 escapes += PutCoded<Form>(out, remap_bounded::remapError(residual, prediction, s));
             }

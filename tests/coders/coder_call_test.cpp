@@ -152,6 +152,12 @@ TEST_P(CoderCall, SilentRunOfPixelsGivesTheSameFigures) {
         EXPECT_EQ(r.bins, fromFile.bins);
         EXPECT_EQ(r.entropies.size(), fromFile.entropies.size());
         EXPECT_EQ(r.rebuilt, fromFile.rebuilt);
+        // The figures never depend on the threads.
+        for (int threads : {1, 3}) {
+            CoderRequest on = request;
+            on.threads = threads;
+            EXPECT_EQ(mojette::RunCoder(on, {pixels.data(), c.P, c.Q}, Outputs::Silent()).codedBits, r.codedBits);
+        }
     });
     EXPECT_EQ(silent.printed, "");
     EXPECT_EQ(silent.error, "");
