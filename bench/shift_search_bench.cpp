@@ -49,7 +49,7 @@ template <bool kFast>
 void SearchRaster(benchmark::State& state) {
     const int N = static_cast<int>(state.range(0));
     Searched s = Project(N);
-    const single::SlotBuffer buffer(s.cells.data(), N, s.maxBins);
+    const single::ProjectionBuffer buffer(s.cells.data(), N, s.maxBins);
     const single::Raster r = single::RasterOf(buffer, s.params.data(), 0, kQ + N - 1);
     const single::ReferenceRaster ref = single::ReferenceOf(buffer, 0, r.n);
     const single::ReferenceRaster own{&buffer, r.start, r.n, 0};
@@ -76,7 +76,7 @@ void Planned(benchmark::State& state) {
     const int N = 8;
     const parallel::ScopedThreadCount threads(static_cast<int>(state.range(0)));
     Searched s = Project(N);
-    const single::SlotBuffer buffer(s.cells.data(), N, s.maxBins);
+    const single::ProjectionBuffer buffer(s.cells.data(), N, s.maxBins);
     const single::Raster r = single::RasterOf(buffer, s.params.data(), 0, kQ + N - 1);
     const single::ReferenceRaster ref = single::ReferenceOf(buffer, 0, r.n);
     const single::RowWindow window(single::LargestRowLength(s.params.data(), N));

@@ -136,8 +136,8 @@ long CodeRound(Codec& c, int flag) {
 std::vector<int> ReadBackLastCodes(Codec& c, long size) {
     RoundRun& run = c.run;
     const int N = run.N;
-    const single::SlotBuffer buffer(run.projections.data(), N, run.maxBins);
-    const long cells = single::RasterOf(buffer, run.params.data(), N - 1, run.rows(), run.lastP()).cells;
+    const single::ProjectionBuffer buffer(run.projections.data(), run.params.data(), N, run.rows(), run.maxBins);
+    const long cells = single::RasterOf(buffer, N - 1, run.lastP()).cells;
     std::vector<int> codes(static_cast<std::size_t>(run.rows()) * run.lastP(), 0);
     long position = c.total + size - 1;
     for (long cell = cells - 1; cell >= 0; --cell)

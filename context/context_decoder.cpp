@@ -18,7 +18,7 @@ namespace {
 
 using context::CodecForm;
 using single::Raster;
-using single::SlotBuffer;
+using single::ProjectionBuffer;
 
 bool IsMarker(int value) { return value == kProjectionEnd || value == kListBracket; }
 
@@ -44,10 +44,10 @@ int CheckedCode(int code, int s, int i) {
 // Decodes projection i < N - 1 over the raster the coder coded, from the
 // values that `read` hands out.
 template <typename Read>
-void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, int i, int N, int rows,
-                           Read&& read) {
+void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read) {
+    const int N = buffer.projections();
     const int s = context::PredictionBound(N);
-    const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
+    const Raster r = single::RasterOf(buffer, i, buffer.param(i).p);
     const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
     context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
@@ -64,9 +64,10 @@ void DecodeInterProjection(const SlotBuffer& buffer, const ProjParam* params, in
 // into the spare slot. The contexts learn from each decoded residual as the
 // coder's learnt from the bin.
 template <typename Read>
-void DecodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, Read&& read) {
+void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read) {
+    const int N = buffer.projections();
     const int s = context::PredictionBound(N);
-    const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
+    const Raster r = single::RasterOf(buffer, N - 1, buffer.param(N - 1).p);
     context::LastProjectionModel<CodecForm> model(r.n);
     context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
@@ -194,21 +195,21 @@ long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, co
                                   int N, int rows, long maxBins, int flag, const Reporter& reporter) {
     if (N < 2) Fatal("ERROR: the context decoder needs at least 2 projections, got N = %d\n", N);
     const Stream in{stream, length};
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
 
     long dataEnd;
     if (flag == 0) {
         long read = LastCodesOfFinalRound(in, &dataEnd);
-        DecodeLastProjection(buffer, params, N, rows, [&] { return ReadValueForward(stream, length, read); });
+        DecodeLastProjection(buffer, [&] { return ReadValueForward(stream, length, read); });
     } else {
         long read = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd, reporter);
         // Restored codes are taken as they stand: with 256 added back a code
         // can equal a reserved value.
-        DecodeLastProjection(buffer, params, N, rows, [&] { return stream[read++]; });
+        DecodeLastProjection(buffer, [&] { return stream[read++]; });
     }
     for (int i = N - 2; i >= 0; --i) {
         long read = CodesOfProjection(in, &dataEnd, reporter);
-        DecodeInterProjection(buffer, params, i, N, rows, [&] { return ReadValueForward(stream, length, read); });
+        DecodeInterProjection(buffer, i, [&] { return ReadValueForward(stream, length, read); });
     }
     return dataEnd + 1;
 }

@@ -27,7 +27,7 @@ inline double MatchThreshold(int N) { return static_cast<double>(N) / (N + 1.0);
 // NE or NNEE cell falls on or after the bin).
 template <bool kCausal>
 struct CodedRaster {
-    const single::SlotBuffer* buffer;
+    const single::ProjectionBuffer* buffer;
     long slotStart;
     int n;         // row length
     long current;  // buffer index of the bin being coded
@@ -61,7 +61,7 @@ struct CodedRaster {
 // the causal form nothing before slot i + 1 is read (it would be projection
 // i's own tail, which a decoder is still rebuilding).
 template <bool kCausal>
-single::ReferenceRaster ReferenceOf(const single::SlotBuffer& buffer, int i, int n) {
+single::ReferenceRaster ReferenceOf(const single::ProjectionBuffer& buffer, int i, int n) {
     const long start = buffer.slotStart(i + 1);
     return single::ReferenceRaster{&buffer, start, n + 1, kCausal ? start : 0};
 }
@@ -117,7 +117,7 @@ int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const sing
 // prediction as the form above. A decoder cannot plan: its windows are the
 // bins it is rebuilding.
 template <class Form>
-void PlanStreamShifts(single::ShiftPlan& plan, const single::SlotBuffer& buffer, const single::Raster& r,
+void PlanStreamShifts(single::ShiftPlan& plan, const single::ProjectionBuffer& buffer, const single::Raster& r,
                       const single::ReferenceRaster& ref, int N) {
     plan.planReadOnly(r, ref, N, MatchThreshold(N), [&](int e, int f, int* nb) {
         CodedRaster<Form::decodable>{&buffer, r.start, r.n, r.index(e, f)}.neighbourhood(nb);

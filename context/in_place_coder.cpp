@@ -13,7 +13,7 @@ namespace {
 using namespace context;
 using single::Raster;
 using single::RowWindow;
-using single::SlotBuffer;
+using single::ProjectionBuffer;
 
 template <class Form>
 int MapResidual(int residual, int prediction, int s) {
@@ -34,7 +34,7 @@ struct InPlaceCounts {
 // prediction is formed in double and rounded; the in-place CALIC reads the
 // codes already stored one cell and one row back as its error terms.
 template <class Form>
-void CodeProjectionByItself(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N,
+void CodeProjectionByItself(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N,
                             double firstPrediction, typename Form::Context* table, bool listsLargeCodes,
                             InPlaceCounts& counts) {
     const int s = PredictionBound(N);
@@ -74,14 +74,15 @@ void CodeProjectionByItself(const SlotBuffer& buffer, RowWindow& window, const R
 // Projections 0 .. N-2 predicted from the next projection, which is still
 // uncoded; the last one by itself with a context table of its own.
 template <class Form>
-InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+InPlaceCounts CodeInPlace(const ProjectionBuffer& buffer) {
+    const int N = buffer.projections();
+    const ProjParam* params = buffer.params();
     const int s = PredictionBound(N);
     RowWindow window(single::LargestRowLength(params, N));
     InPlaceCounts counts;
     single::ShiftPlan plan;
     for (int i = 0; i < N - 1; ++i) {
-        const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
+        const Raster r = single::RasterOf(buffer, i, params[i].p);
         const single::ReferenceRaster ref = ReferenceOf<false>(buffer, i, r.n);
         plan.plan(buffer, window, r, ref, N, MatchThreshold(N));
         for (int e = 0; e < r.rows; ++e) {
@@ -109,8 +110,8 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
     }
     std::vector<typename Form::Context> table(kCalicContexts, typename Form::Context{});
     const double first = Form::bounded ? s / 2 : 128 * N;
-    if constexpr (Form::bounded) counts.list.reserve(static_cast<std::size_t>(maxBins));
-    CodeProjectionByItself<Form>(buffer, window, single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p),
+    if constexpr (Form::bounded) counts.list.reserve(static_cast<std::size_t>(buffer.maxBins()));
+    CodeProjectionByItself<Form>(buffer, window, single::RasterOf(buffer, N - 1, params[N - 1].p),
                                  N, first, table.data(), true, counts);
     return counts;
 }
@@ -120,7 +121,7 @@ InPlaceCounts CodeInPlace(int* projections, const ProjParam* params, int N, int 
 namespace ctxcode {
 void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* counts) {
-    const InPlaceCounts coded = CodeInPlace<CodeForm>(projections, params, N, rows, maxBins);
+    const InPlaceCounts coded = CodeInPlace<CodeForm>(ProjectionBuffer(projections, params, N, rows, maxBins));
     out.reporter.outliers(coded.outliers);
     if (counts) counts->outliers += coded.outliers;
 }
@@ -129,7 +130,7 @@ void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
 namespace ctxrounds2 {
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               std::vector<int>& extraData, const Outputs& outputs, ContextCounts* totals) {
-    const InPlaceCounts counts = CodeInPlace<Rounds2Form>(projections, params, N, rows, maxBins);
+    const InPlaceCounts counts = CodeInPlace<Rounds2Form>(ProjectionBuffer(projections, params, N, rows, maxBins));
     // The extra data may outgrow the spare slot (noise images reduce most
     // codes), so it goes to a buffer of its own that grows as needed.
     extraData.clear();
@@ -146,12 +147,12 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
 
 void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* totals) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(single::LargestRowLength(params, N));
     std::vector<NarrowContext> table(kCalicContexts, NarrowContext{});
     InPlaceCounts counts;
     for (int i = 0; i < N; ++i)
-        CodeProjectionByItself<CodeForm>(buffer, window, single::RasterOf(buffer, params, i, rows, params[i].p), N,
+        CodeProjectionByItself<CodeForm>(buffer, window, single::RasterOf(buffer, i, params[i].p), N,
                                          128.0 * N, table.data(), false, counts);
     out.reporter.outliers(counts.outliers);
     if (totals) totals->outliers += counts.outliers;

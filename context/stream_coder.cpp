@@ -11,7 +11,7 @@ namespace {
 
 using namespace context;
 using single::Raster;
-using single::SlotBuffer;
+using single::ProjectionBuffer;
 
 template <class Form>
 int PutCoded(StreamWriter& out, int value) {
@@ -31,12 +31,13 @@ long StreamRoom(long cells, int N) {
 
 // Projections 0 .. N-2; returns the escapes written.
 template <class Form>
-int CodeInterProjections(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, StreamWriter& out) {
+int CodeInterProjections(const ProjectionBuffer& buffer, StreamWriter& out) {
+    const int N = buffer.projections();
     const int s = PredictionBound(N);
     int escapes = 0;
     single::ShiftPlan plan;
     for (int i = 0; i < N - 1; ++i) {
-        const Raster r = single::RasterOf(buffer, params, i, rows, params[i].p);
+        const Raster r = single::RasterOf(buffer, i, buffer.param(i).p);
         const single::ReferenceRaster ref = ReferenceOf<Form::decodable>(buffer, i, r.n);
         // The buffer is only read, so the raster's searches can all run first, on every core.
         PlanStreamShifts<Form>(plan, buffer, r, ref, N);
@@ -80,10 +81,11 @@ struct LastCounts {
 };
 
 template <class Form>
-LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params, int N, int rows, int* image,
-                              int flag, StreamWriter& out, const Outputs& outputs) {
+LastCounts CodeLastProjection(const ProjectionBuffer& buffer, int* image, int flag, StreamWriter& out,
+                              const Outputs& outputs) {
+    const int N = buffer.projections();
     const int s = PredictionBound(N);
-    const Raster r = single::RasterOf(buffer, params, N - 1, rows, params[N - 1].p);
+    const Raster r = single::RasterOf(buffer, N - 1, buffer.param(N - 1).p);
     LastProjectionModel<Form> model(r.n);
     CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
     std::vector<ListEntry> list;
@@ -113,7 +115,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
     }
     if (flag == 0) return counts;
 
-    const long imageCells = static_cast<long>(rows) * r.n;
+    const long imageCells = static_cast<long>(buffer.rows()) * r.n;
     for (long c = r.cells; c < imageCells; ++c) image[c] = 0;  // raster cut short: nothing coded there
     counts.entries = static_cast<long>(list.size());
     if constexpr (Form::decodable) {
@@ -128,7 +130,7 @@ LastCounts CodeLastProjection(const SlotBuffer& buffer, const ProjParam* params,
         counts.entryInts = PutListEntries(out, list);
     }
     UndoCALICGreyLevels(image, imageCells);
-    outputs.pgm("2nd-last-proj.pgm", image, r.n, rows);
+    outputs.pgm("2nd-last-proj.pgm", image, r.n, buffer.rows());
     return counts;
 }
 
@@ -142,10 +144,10 @@ long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long po
         Fatal("ERROR: the next image of %d by %d codes does not fit the image buffer of %ld values\n",
               params[N - 1].p, rows, imageCells);
     // The stream coders only read the projections.
-    const SlotBuffer buffer(const_cast<int*>(projections), N, maxBins);
+    const ProjectionBuffer buffer(const_cast<int*>(projections), params, N, rows, maxBins);
     StreamWriter out(stream, position);
-    const int extra = CodeInterProjections<Form>(buffer, params, N, rows, out);
-    const LastCounts last = CodeLastProjection<Form>(buffer, params, N, rows, image, flag, out, outputs);
+    const int extra = CodeInterProjections<Form>(buffer, out);
+    const LastCounts last = CodeLastProjection<Form>(buffer, image, flag, out, outputs);
     if (flag == 0) {
         outputs.reporter.extraAndLast(extra, last.escapes, last.escapes);
     } else {

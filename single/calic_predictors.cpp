@@ -17,7 +17,7 @@ struct CalicModel {
     // do, so the reference is trusted only on a near-perfect correlation.
     static constexpr double threshold = 0.95;
 
-    single::SlotBuffer buffer;
+    single::ProjectionBuffer buffer;
     bool clearsBetweenProjections;
     std::vector<NarrowContext> table = std::vector<NarrowContext>(kCalicContexts, NarrowContext{});
 
@@ -32,11 +32,11 @@ struct CalicModel {
 }  // namespace
 
 void intra_CALIC_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    CalicModel model{single::SlotBuffer(projections, N, maxBins), false};  // one table for all projections
-    single::IntraFamilyPrediction(model, projections, params, N, rows, maxBins);
+    CalicModel model{single::ProjectionBuffer(projections, N, maxBins), false};  // one table for all projections
+    single::IntraFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_CALIC_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    CalicModel model{single::SlotBuffer(projections, N, maxBins), true};  // each projection from an empty table
-    single::InterFamilyPrediction(model, projections, params, N, rows, maxBins);
+    CalicModel model{single::ProjectionBuffer(projections, N, maxBins), true};  // each projection from an empty table
+    single::InterFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }

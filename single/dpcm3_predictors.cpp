@@ -40,7 +40,7 @@ int IntraDpcm3Rule(int j, int k, int W, int N, int NW, int projections) {
 // The intra coder keeps three rows although it reads only two: at column 0
 // NW is the last cell of row j - 2 as projected, which the flat three-row
 // window holds just before N.
-void IntraDpcm3Raster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N) {
+void IntraDpcm3Raster(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N) {
     SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
         const WindowSamples s = SamplesOf(window, r.n, k, 3);
         buffer.at(index) -= IntraDpcm3Rule(j, k, s.W, s.N, s.NW, N);
@@ -49,7 +49,7 @@ void IntraDpcm3Raster(const SlotBuffer& buffer, RowWindow& window, const Raster&
 
 // The last projection of inter mode: MED in a two-row window, whose NW at
 // column 0 lies before the window and reads 0.
-void LastInterDpcm3Raster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N) {
+void LastInterDpcm3Raster(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N) {
     SweepRaster(buffer, window, r, 2, [&](int j, int k, long index) {
         const WindowSamples s = SamplesOf(window, r.n, k, 2);
         const int prediction = j == 0 ? (k == 0 ? 128 : s.W) : predict_LOCO(s.W, s.N, s.NW);
@@ -72,15 +72,15 @@ int InterDpcm3Rule(const RowWindow& window, const ReferenceRaster& ref, const Sh
 }  // namespace
 
 void intra_DPCM3_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(LargestRowLength(params, N));
-    for (int i = 0; i < N; ++i) IntraDpcm3Raster(buffer, window, RasterOf(buffer, params, i, rows), N);
+    for (int i = 0; i < N; ++i) IntraDpcm3Raster(buffer, window, RasterOf(buffer, i), N);
 }
 
 void INV_intra_DPCM3_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     for (int i = 0; i < N; ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
+        const Raster r = RasterOf(buffer, i);
         for (int j = 0; j < r.rows; ++j) {
             const int cells = r.cellsInRow(j);
             for (int k = 0; k < cells; ++k) {
@@ -98,15 +98,15 @@ void INV_intra_DPCM3_prediction(int* projections, const ProjParam* params, int N
 }
 
 void inter_DPCM3_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows, kShiftThreshold,
+        buffer, window, kShiftThreshold,
         [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
             StoreInterResidual(buffer, r, index,
                                ClampPrediction(InterDpcm3Rule(window, ref, plan, r.n, j, k, nb), N));
         },
         [](int) {});
-    LastInterDpcm3Raster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);
+    LastInterDpcm3Raster(buffer, window, RasterOf(buffer, N - 1), N);
 }

@@ -24,7 +24,7 @@ int IntraFamilyRule(Model& model, const RowWindow& window, int n, int j, int k, 
 }
 
 template <typename Model>
-void IntraFamilyRaster(Model& model, const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N) {
+void IntraFamilyRaster(Model& model, const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N) {
     int nb[kNeighbourhoodSize];
     SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
         buffer.at(index) -= ClampPrediction(IntraFamilyRule(model, window, r.n, j, k, index, nb), N);
@@ -56,28 +56,26 @@ long InterFamilyRule(Model& model, const RowWindow& window, const ReferenceRaste
 }
 
 template <typename Model>
-void IntraFamilyPrediction(Model& model, int* projections, const ProjParam* params, int N, int rows,
-                           long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
-    RowWindow window(LargestRowLength(params, N));
-    for (int i = 0; i < N; ++i) IntraFamilyRaster(model, buffer, window, RasterOf(buffer, params, i, rows), N);
+void IntraFamilyPrediction(Model& model, const ProjectionBuffer& buffer) {
+    const int N = buffer.projections();
+    RowWindow window(LargestRowLength(buffer.params(), N));
+    for (int i = 0; i < N; ++i) IntraFamilyRaster(model, buffer, window, RasterOf(buffer, i), N);
 }
 
 // Projections 0 to N - 2 from the next one; the last one by the intra rule.
 template <typename Model>
-void InterFamilyPrediction(Model& model, int* projections, const ProjParam* params, int N, int rows,
-                           long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
-    RowWindow window(LargestRowLength(params, N));
+void InterFamilyPrediction(Model& model, const ProjectionBuffer& buffer) {
+    const int N = buffer.projections();
+    RowWindow window(LargestRowLength(buffer.params(), N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows, Model::threshold,
+        buffer, window, Model::threshold,
         [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
             const long prediction = InterFamilyRule(model, window, ref, plan, r.n, j, k, index, nb);
             StoreInterResidual(buffer, r, index, ClampWidePrediction(prediction, N));
         },
         [&](int) { model.endProjection(); });
-    IntraFamilyRaster(model, buffer, window, RasterOf(buffer, params, N - 1, rows), N);
+    IntraFamilyRaster(model, buffer, window, RasterOf(buffer, N - 1), N);
 }
 
 }  // namespace single

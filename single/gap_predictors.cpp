@@ -15,10 +15,10 @@ struct GapModel {
 
 void intra_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
     GapModel model;
-    single::IntraFamilyPrediction(model, projections, params, N, rows, maxBins);
+    single::IntraFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
     GapModel model;
-    single::InterFamilyPrediction(model, projections, params, N, rows, maxBins);
+    single::InterFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }

@@ -61,7 +61,7 @@ int IntraBase(const WindowSamples& s, int j, int k) {
 }
 
 template <LocoForm F>
-void IntraLocoRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N, BiasTable& table) {
+void IntraLocoRaster(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N, BiasTable& table) {
     SweepRaster(buffer, window, r, 2, [&](int j, int k, long index) {
         const WindowSamples s = SamplesOf(window, r.n, k, 2);
         int& cell = buffer.at(index);
@@ -86,21 +86,21 @@ long InterBase(const RowWindow& window, const ReferenceRaster& ref, const ShiftP
 }
 
 template <LocoForm F>
-void Intra(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
-    RowWindow window(LargestRowLength(params, N));
+void Intra(const ProjectionBuffer& buffer) {
+    const int N = buffer.projections();
+    RowWindow window(LargestRowLength(buffer.params(), N));
     BiasTable table(F.correctsBias);
-    for (int i = 0; i < N; ++i) IntraLocoRaster<F>(buffer, window, RasterOf(buffer, params, i, rows), N, table);
+    for (int i = 0; i < N; ++i) IntraLocoRaster<F>(buffer, window, RasterOf(buffer, i), N, table);
 }
 
 template <LocoForm F>
-void Inter(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
-    RowWindow window(LargestRowLength(params, N));
+void Inter(const ProjectionBuffer& buffer) {
+    const int N = buffer.projections();
+    RowWindow window(LargestRowLength(buffer.params(), N));
     BiasTable table(F.correctsBias);
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows, static_cast<double>(N - 1) / N,
+        buffer, window, static_cast<double>(N - 1) / N,
         [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
             const WindowSamples s = SamplesOf(window, r.n, k, 3);
             int& cell = buffer.at(index);
@@ -112,25 +112,25 @@ void Inter(int* projections, const ProjParam* params, int N, int rows, long maxB
             }
         },
         [&](int) { table.clear(); });
-    IntraLocoRaster<F>(buffer, window, RasterOf(buffer, params, N - 1, rows), N, table);
+    IntraLocoRaster<F>(buffer, window, RasterOf(buffer, N - 1), N, table);
 }
 
 }  // namespace
 
 namespace lococode {
 void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    Intra<kLococode>(projections, params, N, rows, maxBins);
+    Intra<kLococode>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 void inter_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    Inter<kLococode>(projections, params, N, rows, maxBins);
+    Inter<kLococode>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 }  // namespace lococode
 
 namespace lococode2 {
 void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    Intra<kLococode2>(projections, params, N, rows, maxBins);
+    Intra<kLococode2>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 void inter_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    Inter<kLococode2>(projections, params, N, rows, maxBins);
+    Inter<kLococode2>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 }  // namespace lococode2

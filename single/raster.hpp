@@ -19,15 +19,21 @@
 
 namespace single {
 
-// The projection buffer: N + 1 slots of maxBins cells.
-class SlotBuffer {
+// The projection buffer of a run: N + 1 slots of maxBins cells (the last one
+// spare), the N projections' records, and the rows every raster is read as.
+class ProjectionBuffer {
 public:
-    SlotBuffer(int* cells, int N, long maxBins)
-        : cells_(cells), N_(N), maxBins_(maxBins), size_((N + 1L) * maxBins) {}
+    ProjectionBuffer(int* cells, const ProjParam* params, int N, int rows, long maxBins)
+        : cells_(cells), params_(params), N_(N), rows_(rows), maxBins_(maxBins), size_((N + 1L) * maxBins) {}
+    // The slots alone, for code that reads no record.
+    ProjectionBuffer(int* cells, int N, long maxBins) : ProjectionBuffer(cells, nullptr, N, 0, maxBins) {}
 
     int read(long index) const { return (index >= 0 && index < size_) ? cells_[index] : 0; }
     int& at(long index) const { return cells_[index]; }
     int* cells() const { return cells_; }
+    const ProjParam* params() const { return params_; }
+    const ProjParam& param(int i) const { return params_[i]; }
+    int rows() const { return rows_; }
     int projections() const { return N_; }
     long maxBins() const { return maxBins_; }
     long size() const { return size_; }
@@ -38,7 +44,9 @@ public:
 
 private:
     int* cells_;
+    const ProjParam* params_;
     int N_;
+    int rows_;
     long maxBins_;
     long size_;
 };
@@ -58,7 +66,7 @@ struct Raster {
     }
 };
 
-inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i, int rows,
+inline Raster RasterOf(const ProjectionBuffer& buffer, const ProjParam* params, int i, int rows,
                        int rowLength) {
     Raster r;
     r.start = buffer.slotStart(i);
@@ -72,8 +80,16 @@ inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i,
 inline int AbsoluteRowLength(const ProjParam& param) { return param.p < 0 ? -param.p : param.p; }
 
 // Projection i with its own row length |p_i| (mirror directions have p < 0).
-inline Raster RasterOf(const SlotBuffer& buffer, const ProjParam* params, int i, int rows) {
+inline Raster RasterOf(const ProjectionBuffer& buffer, const ProjParam* params, int i, int rows) {
     return RasterOf(buffer, params, i, rows, AbsoluteRowLength(params[i]));
+}
+
+// The same with the buffer's own records and rows.
+inline Raster RasterOf(const ProjectionBuffer& buffer, int i, int rowLength) {
+    return RasterOf(buffer, buffer.params(), i, buffer.rows(), rowLength);
+}
+inline Raster RasterOf(const ProjectionBuffer& buffer, int i) {
+    return RasterOf(buffer, buffer.params(), i, buffer.rows());
 }
 
 // The largest row length over the N projections: the window is sized by it.
@@ -101,7 +117,7 @@ public:
     // Moves the window up by n cells and loads raster row j (as projected)
     // into its last row; `rowsKept` is 3 for the three-row window, 2 for the
     // two-row one.
-    void advance(const SlotBuffer& buffer, long rowStart, int n, int rowsKept = 3) {
+    void advance(const ProjectionBuffer& buffer, long rowStart, int n, int rowsKept = 3) {
         const long keep = static_cast<long>(rowsKept - 1) * n;
         std::copy(cells_ + n, cells_ + n + keep, cells_);  // forward copy onto itself
         int* last = cells_ + keep;
@@ -144,7 +160,7 @@ private:
 // A projection read as a raster of a given row length from a given start
 // (the reference of inter prediction); any cell outside the buffer reads 0.
 struct ReferenceRaster {
-    const SlotBuffer* buffer;
+    const ProjectionBuffer* buffer;
     long start;
     int n;
     // Cells before this buffer index read 0 as well (a decoder mirroring the
@@ -255,7 +271,7 @@ inline int ClampWidePrediction(long prediction, int N) {
 // row that is present (`rowsKept` rows kept, as in RowWindow::advance), then
 // `code(j, k, index)` is called for each cell of the row before the cut.
 template <typename Code>
-void SweepRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int rowsKept, Code&& code) {
+void SweepRaster(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int rowsKept, Code&& code) {
     for (int j = 0; j < r.rows; ++j) {
         window.advance(buffer, r.index(j, 0), r.n, rowsKept);
         const int cells = r.cellsInRow(j);
@@ -282,7 +298,7 @@ public:
     // - 1 with the window of a three-row sweep, `window` being the coder's
     // window as it stands before row 0 of r: row 1's cells two rows up are
     // still those it holds from the raster before.
-    void plan(const SlotBuffer& buffer, const RowWindow& window, const Raster& r, const ReferenceRaster& ref,
+    void plan(const ProjectionBuffer& buffer, const RowWindow& window, const Raster& r, const ReferenceRaster& ref,
               int shifts, double threshold) {
         start(r, shifts, threshold, ReadsOnlyUncoded(r, ref, shifts));
         if (!planned_) return;
@@ -366,7 +382,7 @@ private:
 
 // The reference of inter prediction for projection r of row length n: the
 // next projection read with one more cell per row.
-inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
+inline ReferenceRaster ReferenceOf(const ProjectionBuffer& buffer, int r, int n) {
     return ReferenceRaster{&buffer, buffer.slotStart(r + 1), n + 1};
 }
 
@@ -375,11 +391,11 @@ inline ReferenceRaster ReferenceOf(const SlotBuffer& buffer, int r, int n) {
 // cut, with ref the next projection and plan the raster's best shifts among
 // 0 ... N - 1 above `threshold`; `done(i)` after projection i.
 template <typename Code, typename Done>
-void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const ProjParam* params, int rows,
-                           double threshold, Code&& code, Done&& done) {
+void SweepInterProjections(const ProjectionBuffer& buffer, RowWindow& window, double threshold, Code&& code,
+                           Done&& done) {
     ShiftPlan plan;
     for (int i = 0; i + 1 < buffer.projections(); ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
+        const Raster r = RasterOf(buffer, i);
         const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
         plan.plan(buffer, window, r, ref, buffer.projections(), threshold);
         SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, plan, j, k, index); });
@@ -389,7 +405,7 @@ void SweepInterProjections(const SlotBuffer& buffer, RowWindow& window, const Pr
 
 // Inter coding keeps a residual for each of the projection's bins only; the
 // raster cells past them are cleared.
-inline void StoreInterResidual(const SlotBuffer& buffer, const Raster& r, long index, int prediction) {
+inline void StoreInterResidual(const ProjectionBuffer& buffer, const Raster& r, long index, int prediction) {
     int& cell = buffer.at(index);
     cell = (index - r.start < r.bins) ? cell - prediction : 0;
 }

@@ -56,10 +56,10 @@ long IntraDpcm1Rule(const WindowSamples& s, int j, int k, int rows, int N) {
 template <typename Rule, typename Store>
 void IntraSweep(int* projections, const ProjParam* params, int N, int rows, long maxBins, Rule rule,
                 Store store) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(LargestRowLength(params, N));
     for (int i = 0; i < N; ++i) {
-        const Raster r = RasterOf(buffer, params, i, rows);
+        const Raster r = RasterOf(buffer, i);
         SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
             store(buffer.at(index), rule(j, k, SamplesOf(window, r.n, k, 3), i, r.n));
         });
@@ -110,7 +110,7 @@ void inter_ST2adj_prediction(int* slot, const ProjParam* params, int N, int rows
     CheckPair(n, params[1].p, cOwn, cNext, N, rows, maxBins);
     // The pair's own slots and the one after: the snapshots may reach past the
     // rasters, where the bounded reads give 0 beyond these three slots.
-    const SlotBuffer pair(slot, 2, maxBins);
+    const ProjectionBuffer pair(slot, 2, maxBins);
     std::vector<int> scratch(2L * N, 0);
     int* S = scratch.data();  // snapshot of the current phase-2 step
     int* T = S + N;           // snapshot of the step before
@@ -173,7 +173,7 @@ void intra_DPCM3_prediction(int* projections, const ProjParam* params, int N, in
 }
 
 void inter_ST_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     const int p0 = params[0].p;
     const int last = N - 1;
     for (int j = 0; j < rows; ++j) {

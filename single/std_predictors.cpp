@@ -10,7 +10,7 @@ constexpr double kShiftThreshold = 0.5;
 
 // W at column 0 is the last cell of the row above: the raster is one
 // continuous sequence, started from the middle of the bin range.
-void IntraStdRaster(const SlotBuffer& buffer, RowWindow& window, const Raster& r, int N) {
+void IntraStdRaster(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N) {
     const int n = r.n;
     SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
         const int prediction = (j == 0 && k == 0) ? 128 * N : window[2L * n + k - 1];
@@ -32,21 +32,21 @@ long InterStdRule(const RowWindow& window, const ReferenceRaster& ref, const Shi
 }  // namespace
 
 void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(LargestRowLength(params, N));
-    for (int i = 0; i < N; ++i) IntraStdRaster(buffer, window, RasterOf(buffer, params, i, rows), N);
+    for (int i = 0; i < N; ++i) IntraStdRaster(buffer, window, RasterOf(buffer, i), N);
 }
 
 void inter_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    const SlotBuffer buffer(projections, N, maxBins);
+    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
     RowWindow window(LargestRowLength(params, N));
     int nb[kNeighbourhoodSize];
     SweepInterProjections(
-        buffer, window, params, rows, kShiftThreshold,
+        buffer, window, kShiftThreshold,
         [&](const Raster& r, const ReferenceRaster& ref, const ShiftPlan& plan, int j, int k, long index) {
             StoreInterResidual(buffer, r, index,
                                ClampWidePrediction(InterStdRule(window, ref, plan, r.n, j, k, nb), N));
         },
         [](int) {});
-    IntraStdRaster(buffer, window, RasterOf(buffer, params, N - 1, rows), N);
+    IntraStdRaster(buffer, window, RasterOf(buffer, N - 1), N);
 }

@@ -101,7 +101,7 @@ constexpr int kUnknown = 7777;
 std::vector<int> Decode(Projected& pr, const Round& round, const std::vector<int>& lastCodes) {
     using namespace context;
     std::vector<int> decoded(pr.cells.size(), kUnknown);
-    const single::SlotBuffer buffer(decoded.data(), pr.N, pr.maxBins);
+    const single::ProjectionBuffer buffer(decoded.data(), pr.N, pr.maxBins);
     const int N = pr.N, s = 255 * N;
     {
         const single::Raster r = single::RasterOf(buffer, pr.params.data(), N - 1, pr.rows, pr.params[N - 1].p);

@@ -22,7 +22,7 @@ struct Projected {
     std::vector<int> cells;
 
     // Only for reading the geometry: nothing is written through it.
-    single::SlotBuffer buffer() const { return single::SlotBuffer(const_cast<int*>(cells.data()), N, maxBins); }
+    single::ProjectionBuffer buffer() const { return single::ProjectionBuffer(const_cast<int*>(cells.data()), N, maxBins); }
     single::Raster raster(int i) const {
         return single::RasterOf(buffer(), params.data(), i, rows, params[i].p);
     }

@@ -15,7 +15,7 @@ namespace {
 template <class Form>
 void ExpectPlannedPredictions(const context_testing::Projected& pr, int threads, const std::string& what) {
     const parallel::ScopedThreadCount count(threads);
-    const single::SlotBuffer buffer = pr.buffer();
+    const single::ProjectionBuffer buffer = pr.buffer();
     single::ShiftPlan plan;
     for (int i = 0; i + 1 < pr.N; ++i) {
         const single::Raster r = pr.raster(i);

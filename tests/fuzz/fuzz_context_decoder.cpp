@@ -155,7 +155,7 @@ int ValueOf(std::uint8_t byte) {
 
 // Every raster cell the decoder rebuilds holds the projected bin.
 void CheckRebuilt(const CodedCase& c, const std::vector<int>& decoded) {
-    const single::SlotBuffer buffer(const_cast<int*>(c.pr.cells.data()), c.pr.N, c.pr.maxBins);
+    const single::ProjectionBuffer buffer(const_cast<int*>(c.pr.cells.data()), c.pr.N, c.pr.maxBins);
     for (int i = 0; i < c.pr.N; ++i) {
         const single::Raster r = single::RasterOf(buffer, c.pr.params.data(), i, c.pr.rows, c.pr.params[i].p);
         for (long k = r.start; k < r.start + r.cells; ++k)

@@ -76,7 +76,7 @@ void ExpectPlannedMatchesInOrder(const textbook_rasters::Projected& projected, i
                                  const std::string& what) {
     const parallel::ScopedThreadCount count(threads);
     textbook_rasters::Projected pr = projected;
-    const single::SlotBuffer buffer(pr.cells.data(), pr.N, pr.maxBins);
+    const single::ProjectionBuffer buffer(pr.cells.data(), pr.N, pr.maxBins);
     single::RowWindow window(single::LargestRowLength(pr.params.data(), pr.N));
     single::ShiftPlan plan;
     int nb[kNeighbourhoodSize];

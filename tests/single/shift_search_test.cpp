@@ -20,7 +20,7 @@ namespace {
 
 using single::ReferenceRaster;
 using single::ShiftMatch;
-using single::SlotBuffer;
+using single::ProjectionBuffer;
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
@@ -29,7 +29,7 @@ std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 // holds the raster's cells), in the reference of row length n + 1 from
 // `refStart`, and expects the plain reading's match. Returns the bins that
 // found a correlation above 0.
-long ExpectPlainMatches(const SlotBuffer& buffer, long rasterStart, int n, int rows, long refStart, long lowest,
+long ExpectPlainMatches(const ProjectionBuffer& buffer, long rasterStart, int n, int rows, long refStart, long lowest,
                         int shifts, const std::string& what) {
     const ReferenceRaster own{&buffer, rasterStart, n, 0};
     const ReferenceRaster ref{&buffer, refStart, n + 1, lowest};
@@ -82,7 +82,7 @@ TEST(ShiftSearch, MatchesThePlainReadingOnRandomRasters) {
             const long maxBins = 97;
             std::vector<int> cells(3 * maxBins);
             for (int& x : cells) x = value(random);
-            const SlotBuffer buffer(cells.data(), 2, maxBins);
+            const ProjectionBuffer buffer(cells.data(), 2, maxBins);
             const int rows = static_cast<int>(maxBins / n) + 1;
             const std::string what = std::string(c.name) + " n=" + std::to_string(n);
             ExpectPlainMatches(buffer, maxBins, n, rows, 2 * maxBins, 0, N, what + " ahead");
@@ -100,7 +100,7 @@ TEST(ShiftSearch, MatchesThePlainReadingOnRealRasters) {
         const textbook_rasters::Projected pr =
             textbook_rasters::Project(image, P, Q, N, single::DirectionSet::Consecutive);
         std::vector<int> cells = pr.cells;
-        const SlotBuffer buffer(cells.data(), N, pr.maxBins);
+        const ProjectionBuffer buffer(cells.data(), N, pr.maxBins);
         // The first projection from the second and the last but one from the
         // last, each over the first rows of its raster and rows in the middle
         // read causally.
@@ -127,7 +127,7 @@ TEST(ShiftSearch, TiesKeepTheSmallerShift) {
         const int n = 5;
         std::vector<int> cells(4 * 64);
         for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = (c % 2) * 10 + static_cast<int>(c % 3 == 0);
-        const SlotBuffer buffer(cells.data(), 3, 64);
+        const ProjectionBuffer buffer(cells.data(), 3, 64);
         for (int k = 0; k < n; ++k) {
             for (int j : {2, 3}) {
                 // The window: the reference neighbourhood at shift 1 (ties at 1, 3, 5 ...).
@@ -180,7 +180,7 @@ TEST(ShiftSearch, CorrelationsExactlyAtTheThresholdsMatch) {
         const int n = 60, j = 3, k = 50;
         std::vector<int> cells(6 * (n + 1), 7);
         PlaceRecord(cells, 0, n + 1, j, k, c.candidate);
-        const SlotBuffer buffer(cells.data(), 5, n + 1);
+        const ProjectionBuffer buffer(cells.data(), 5, n + 1);
         const ReferenceRaster ref{&buffer, 0, n + 1, 0};
         EXPECT_EQ(single::SearchShift(ref, c.window, j, k, 1).correlation, c.threshold) << c.threshold;
         for (int N = 2; N <= 40; ++N) {
