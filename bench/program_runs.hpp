@@ -57,7 +57,9 @@ inline void RemoveFolder(const std::string& dir) {
 inline std::string ProgramPath(const std::string& name) { return std::string(MOJETTE_BIN_DIR) + "/" + name; }
 
 // Runs `program args` in `dir` with its output discarded.
-inline Measure RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir) {
+// Standard output is discarded, and standard error too when `quiet`.
+inline Measure RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                          bool quiet = false) {
     Measure m;
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
@@ -65,6 +67,7 @@ inline Measure RunProgram(const std::string& program, const std::vector<std::str
     if (child == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        if (quiet && !std::freopen("/dev/null", "w", stderr)) _exit(127);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

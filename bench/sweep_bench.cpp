@@ -15,27 +15,7 @@ namespace {
 
 // Runs the sweep with standard output and error discarded, as a child process.
 bench::Measure Sweep(const std::vector<std::string>& args, const std::string& dir) {
-    bench::Measure m;
-    const std::string program = bench::ProgramPath("mojette-sweep");
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.c_str()) != 0 || !std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
-            _exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKiB = usage.ru_maxrss;
-    m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return m;
+    return bench::RunProgram(bench::ProgramPath("mojette-sweep"), args, dir, true);
 }
 
 }  // namespace

@@ -19,25 +19,6 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 // The coders index their buffers with int.
 constexpr long kLargestPixelCount = 0x7fffffffL;
 
-// One text sample in "%i" form within 0 ... maxval, as the programs' reader takes it.
-struct TextSample {
-    const char* path;
-    int maxval;
-
-    int operator()(ByteReader& in, long index) const {
-        long value = 0;
-        const NumberStatus status = ReadIntegerText(in, &value);
-        const int next = in.Peek();
-        if (status == NumberStatus::kNotNumber || !(IsSpace(next) || next == ByteReader::kEnd)) [[unlikely]]
-            FailSampleText(path, index);
-        if (status == NumberStatus::kTooLarge) [[unlikely]]
-            FailSampleTooLarge(path, index, maxval);
-        if (value < 0 || value > maxval) [[unlikely]]
-            FailSampleRange(path, index, static_cast<double>(value), maxval);
-        return static_cast<int>(value);
-    }
-};
-
 // The bytes of an open file, 0 when the system cannot tell.
 long FileBytes(std::FILE* file) {
     struct stat status {};
@@ -60,7 +41,7 @@ InputImage ReadPnm(std::FILE* file, const char* path) {
     image.pixels.resize(static_cast<std::size_t>(header.Pixels()));
     int* const grey[] = {image.pixels.data()};
     int* const blue[] = {nullptr, nullptr, image.pixels.data()};
-    ReadPixels(in, header, path, header.Colour() ? blue : grey, header.Pixels(), TextSample{path, header.maxval});
+    ReadPixels(in, header, path, header.Colour() ? blue : grey, header.Pixels(), IntTextSample{path, header.maxval});
     return image;
 }
 

@@ -11,25 +11,6 @@
 
 namespace {
 
-// One text sample in "%i" form, which must lie within 0 ... maxval.
-struct IntTextSample {
-    const char* path;
-    int maxval;
-
-    int operator()(ByteReader& in, long index) const {
-        long value = 0;
-        const NumberStatus status = ReadIntegerText(in, &value);
-        const int next = in.Peek();
-        if (status == NumberStatus::kNotNumber || !EndsTextSample(next)) [[unlikely]]
-            FailSampleText(path, index);
-        if (status == NumberStatus::kTooLarge) [[unlikely]]
-            FailSampleTooLarge(path, index, maxval);
-        if (value < 0 || value > maxval) [[unlikely]]
-            FailSampleRange(path, index, static_cast<double>(value), maxval);
-        return static_cast<int>(value);
-    }
-};
-
 // Steps shared by both readers: the console lines, the header and the
 // element test. Leaves `in` at the first sample.
 PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count, const Reporter& reporter) {

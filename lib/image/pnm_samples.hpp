@@ -25,6 +25,25 @@ inline bool StartTextSample(ByteReader& in) {
     return in.Peek() != ByteReader::kEnd;
 }
 
+// One text sample in "%i" form, which must lie within 0 ... maxval.
+struct IntTextSample {
+    const char* path;
+    int maxval;
+
+    int operator()(ByteReader& in, long index) const {
+        long value = 0;
+        const NumberStatus status = ReadIntegerText(in, &value);
+        const int next = in.Peek();
+        if (status == NumberStatus::kNotNumber || !EndsTextSample(next)) [[unlikely]]
+            FailSampleText(path, index);
+        if (status == NumberStatus::kTooLarge) [[unlikely]]
+            FailSampleTooLarge(path, index, maxval);
+        if (value < 0 || value > maxval) [[unlikely]]
+            FailSampleRange(path, index, static_cast<double>(value), maxval);
+        return static_cast<int>(value);
+    }
+};
+
 // Reads count pixels of header.SamplesPerPixel() samples each. planes[k]
 // receives sample k of every pixel; a null plane drops that sample.
 // TextSample(in, sample_index) reads one text sample after its white space.
