@@ -139,9 +139,7 @@ std::vector<int> ReadBackLastCodes(Codec& c, long size) {
     const single::ProjectionBuffer buffer(run.projections.data(), run.params.data(), N, run.rows(), run.maxBins);
     const long cells = single::RasterOf(buffer, N - 1, run.lastP()).cells;
     std::vector<int> codes(static_cast<std::size_t>(run.rows()) * run.lastP(), 0);
-    long position = c.total + size - 1;
-    for (long cell = cells - 1; cell >= 0; --cell)
-        codes[cell] = ReadValueBackward(run.encoded.data(), c.total, position);
+    ReadBackLastProjection<true>(run.encoded.data(), c.total, c.total + size - 1, cells, codes.data());
     return codes;
 }
 

@@ -79,3 +79,22 @@ long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries);
 // "ERROR: ..." line when a value would run past either end.
 int ReadValueForward(const int* stream, long end, long& position);
 int ReadValueBackward(const int* stream, long start, long& position);
+
+// The final round's last projection read back from its last int, `last`,
+// into codes[0 .. cells), one raster position at a time from the end. The
+// decodable stream (ctxcodec) by the value rule, within [start, last]; the
+// other (ctxrounds) stepping over the escape before a value, so an escaped
+// value shows less 256, and reading what lies before `start` as 0.
+template <bool decodable>
+void ReadBackLastProjection(const int* stream, long start, long last, long cells, int* codes) {
+    long at = last;
+    for (long c = cells - 1; c >= 0; --c) {
+        if constexpr (decodable) {
+            codes[c] = ReadValueBackward(stream, start, at);
+        } else {
+            if (at >= start && stream[at] == kEscapeValue) --at;
+            codes[c] = at >= start ? stream[at] : 0;
+            --at;
+        }
+    }
+}

@@ -16,18 +16,6 @@ namespace rounds {
 
 namespace {
 
-// Walks back over the last projection's values from the stream's last int,
-// one raster position at a time from the end, stepping over the escape that
-// precedes a value: an escaped value is shown less 256.
-void ReadBackLastProjection(const std::vector<int>& stream, long last, int* image, int p, int rows) {
-    long at = last;
-    for (long c = static_cast<long>(rows) * p - 1; c >= 0; --c) {
-        if (at >= 0 && stream[at] == kEscapeValue) --at;
-        image[c] = at >= 0 ? stream[at] : 0;
-        --at;
-    }
-}
-
 void WriteRoundImage(const RoundRun& run, int r, bool turned) {
     char name[64];
     std::snprintf(name, sizeof name, turned ? "image-%d-T.pgm" : "image-%d.pgm", r);
@@ -58,7 +46,8 @@ void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outpu
                                                               rows, run.maxBins, final ? 0 : 1, out, &run.counts);
         out.reporter.roundExtra(size, r);
         if (final) {
-            ReadBackLastProjection(run.encoded, pos + size - 1, run.image.data(), p, rows);
+            ReadBackLastProjection<false>(run.encoded.data(), 0, pos + size - 1, static_cast<long>(rows) * p,
+                                          run.image.data());
             out.pgm("last-proj.pgm", run.image.data(), p, run.params[run.N - 1].bins / p);
             pos += size;
             const double bits = static_cast<double>(pos) * run.entropy()(run.encoded.data(), pos);
