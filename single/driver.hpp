@@ -33,6 +33,8 @@ struct Run : RunBuffers {
     long maxBins = 0;
 
     int rows() const { return args.Q + args.N - 1; }
+    // The run's projection slots, or the coded ones, as a projection buffer.
+    ProjectionBuffer slots(int* cells) const { return {cells, params.data(), args.N, rows(), maxBins}; }
     mojette::EntropyMeter entropy() { return {out.reporter, result.entropies}; }
 };
 
@@ -99,14 +101,13 @@ void Code(Run& run) {
     if (!intra && a.type != 1) return;
     if (intra) {
         CallPredictor<Program>(Program::intra, run, run.rows() - Program::intraRowsLess);
-        result.codedBits = IntraCodedBits(run.projections.data(), run.params.data(), a.N, run.maxBins,
-                                          run.encoded.data(), run.entropy());
+        result.codedBits = IntraCodedBits(run.slots(run.projections.data()), run.encoded.data(), run.entropy());
     } else {
         CallPredictor<Program>(Program::inter, run, run.rows());
-        result.codedBits =
-            InterCodedBits(run.projections.data(), run.params.data(), a.N, run.maxBins, run.entropy());
+        result.codedBits = InterCodedBits(run.slots(run.projections.data()), run.entropy());
     }
-    result.bins = BinCount(run.params.data(), a.N);
+    const ProjectionBuffer coded = run.slots(run.projections.data());
+    result.bins = BinCount(coded);
     result.setRatios();
     if constexpr (Program::reportsBpp) {
         run.out.reporter.compressionRatioBpp(intra, result.ratioImage, result.ratioRaw, result.bpp);
@@ -114,12 +115,11 @@ void Code(Run& run) {
         run.out.reporter.compressionRatio(intra, result.ratioImage, result.ratioRaw);
     }
     if constexpr (Program::countsOutOfRange)
-        ReportOutOfRangeCounts(run.projections.data(), a.N, run.maxBins, run.out.reporter);
+        ReportOutOfRangeCounts(coded, run.out.reporter);
     if constexpr (Program::rewritesInterOutput) {
-        if (!intra) FoldInterResiduals(run.projections.data(), a.N, run.maxBins);
+        if (!intra) FoldInterResiduals(coded);
     }
-    WriteProjectionImages(run.projections.data(), run.params.data(), a.N, run.maxBins, run.rows(), intra,
-                          Program::offsetsOutput, run.out);
+    WriteProjectionImages(coded, intra, Program::offsetsOutput, run.out);
 }
 
 // The whole run of a program on `source`, after its arguments were read.
@@ -136,7 +136,7 @@ mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageS
     if constexpr (Program::measuresScale) {
         std::fill(run.image.begin(), run.image.end(), 1);
         Project<Program>(run, run.encoded.data());
-        out.reporter.scale(LargestBinCount(run.encoded.data(), run.params.data(), args.N, run.maxBins));
+        out.reporter.scale(LargestBinCount(run.slots(run.encoded.data())));
     }
     source.read(run.image.data(), args.P, args.Q, out.reporter);
     out.pgm("image.pgm", run.image.data(), args.P, args.Q);

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,67 +34,69 @@ void PredictorTimer::stop(const Reporter& reporter) const {
     reporter.predictorTime(cpu, wall);
 }
 
-double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded,
-                      const mojette::EntropyMeter& entropy) {
+double IntraCodedBits(const ProjectionBuffer& projections, int* encoded, const mojette::EntropyMeter& entropy) {
     long total = 0;
-    for (int i = 0; i < N; ++i) {
-        ImageCopy(encoded + total, projections + i * maxBins, params[i].bins);
-        total += params[i].bins;
+    for (int i = 0; i < projections.projections(); ++i) {
+        const long bins = projections.param(i).bins;
+        ImageCopy(encoded + total, projections.cells() + projections.slotStart(i), bins);
+        total += bins;
     }
     return static_cast<double>(total) * entropy(encoded, total);
 }
 
-double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins,
-                      const mojette::EntropyMeter& entropy) {
+double InterCodedBits(const ProjectionBuffer& projections, const mojette::EntropyMeter& entropy) {
     double bits = 0.0;
-    for (int i = 0; i < N; ++i)
-        bits += static_cast<double>(params[i].bins) * entropy(projections + i * maxBins, params[i].bins);
+    for (int i = 0; i < projections.projections(); ++i) {
+        const long bins = projections.param(i).bins;
+        bits += static_cast<double>(bins) * entropy(projections.cells() + projections.slotStart(i), bins);
+    }
     return bits;
 }
 
-long BinCount(const ProjParam* params, int N) {
+long BinCount(const ProjectionBuffer& projections) {
     long bins = 0;
-    for (int i = 0; i < N; ++i) bins += params[i].bins;
+    for (int i = 0; i < projections.projections(); ++i) bins += projections.param(i).bins;
     return bins;
 }
 
-int LargestBinCount(const int* projections, const ProjParam* params, int N, long maxBins) {
+int LargestBinCount(const ProjectionBuffer& projections) {
     int largest = 0;
-    for (int i = 0; i < N; ++i)
-        for (long b = 0; b < params[i].bins; ++b)
-            if (projections[i * maxBins + b] > largest) largest = projections[i * maxBins + b];
+    for (int i = 0; i < projections.projections(); ++i) {
+        const int* slot = projections.cells() + projections.slotStart(i);
+        for (long b = 0; b < projections.param(i).bins; ++b) largest = std::max(largest, slot[b]);
+    }
     return largest;
 }
 
-void ReportOutOfRangeCounts(const int* projections, int N, long maxBins, const Reporter& reporter) {
-    for (int i = 0; i < N; ++i) {
+void ReportOutOfRangeCounts(const ProjectionBuffer& projections, const Reporter& reporter) {
+    for (int i = 0; i < projections.projections(); ++i) {
+        const int* slot = projections.cells() + projections.slotStart(i);
         int outside = 0;
-        for (long b = 0; b < maxBins; ++b) {
-            const int v = projections[i * maxBins + b];
-            if (v > 127 || v < -127) ++outside;
-        }
+        for (long b = 0; b < projections.maxBins(); ++b)
+            if (slot[b] > 127 || slot[b] < -127) ++outside;
         reporter.outOfRange(i, outside);
     }
 }
 
-void FoldInterResiduals(int* projections, int N, long maxBins) {
-    const long cells = N * maxBins;
-    for (long c = 0; c < cells; ++c) {
-        const long v = projections[c];  // wide: v + 257 must not overflow
-        projections[c] = static_cast<int>((v % 2 == 0) ? v / 2 + 128 : -(v + 257) / 2);
+void FoldInterResiduals(const ProjectionBuffer& projections) {
+    int* cells = projections.cells();
+    const long count = projections.projections() * projections.maxBins();
+    for (long c = 0; c < count; ++c) {
+        const long v = cells[c];  // wide: v + 257 must not overflow
+        cells[c] = static_cast<int>((v % 2 == 0) ? v / 2 + 128 : -(v + 257) / 2);
     }
 }
 
-void WriteProjectionImages(const int* projections, const ProjParam* params, int N, long maxBins,
-                           int rows, bool intra, bool withOffset, const Outputs& out) {
+void WriteProjectionImages(const ProjectionBuffer& projections, bool intra, bool withOffset, const Outputs& out) {
     char name[64];
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < projections.projections(); ++i) {
         std::snprintf(name, sizeof name, "proj%s-%d.pgm", intra ? "INTRA" : "INTER", i);
-        const int width = AbsoluteRowLength(params[i]);
+        const int width = AbsoluteRowLength(projections.param(i));
+        const int* slot = projections.cells() + projections.slotStart(i);
         if (withOffset) {
-            out.offsetPgm(name, projections + i * maxBins, width, rows, 128);
+            out.offsetPgm(name, slot, width, projections.rows(), 128);
         } else {
-            out.pgm(name, projections + i * maxBins, width, rows);
+            out.pgm(name, slot, width, projections.rows());
         }
     }
 }

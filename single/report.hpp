@@ -4,6 +4,7 @@
 
 #include "coders/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
+#include "single/raster.hpp"
 #include "report/outputs.hpp"
 
 namespace single {
@@ -21,27 +22,24 @@ private:
 
 // Coded bits with one symbol distribution for all projections: the bins of
 // every slot laid end to end in `encoded`.
-double IntraCodedBits(const int* projections, const ProjParam* params, int N, long maxBins, int* encoded,
-                      const mojette::EntropyMeter& entropy);
+double IntraCodedBits(const ProjectionBuffer& projections, int* encoded, const mojette::EntropyMeter& entropy);
 
 // Coded bits with one symbol distribution per projection.
-double InterCodedBits(const int* projections, const ProjParam* params, int N, long maxBins,
-                      const mojette::EntropyMeter& entropy);
+double InterCodedBits(const ProjectionBuffer& projections, const mojette::EntropyMeter& entropy);
 
 // The bins of the N projections.
-long BinCount(const ProjParam* params, int N);
+long BinCount(const ProjectionBuffer& projections);
 
 // The largest number of pixels that meet in one bin (all-ones projection).
-int LargestBinCount(const int* projections, const ProjParam* params, int N, long maxBins);
+int LargestBinCount(const ProjectionBuffer& projections);
 
-void ReportOutOfRangeCounts(const int* projections, int N, long maxBins, const Reporter& reporter);
+void ReportOutOfRangeCounts(const ProjectionBuffer& projections, const Reporter& reporter);
 
 // Folds every INTER residual of the N slots to a grey level around 128:
 // even v -> v / 2 + 128, odd v -> -(v + 257) / 2.
-void FoldInterResiduals(int* projections, int N, long maxBins);
+void FoldInterResiduals(const ProjectionBuffer& projections);
 
 // Writes slot i as a |p_i| by rows image, "proj<mode>-<i>.pgm".
-void WriteProjectionImages(const int* projections, const ProjParam* params, int N, long maxBins,
-                           int rows, bool intra, bool withOffset, const Outputs& out);
+void WriteProjectionImages(const ProjectionBuffer& projections, bool intra, bool withOffset, const Outputs& out);
 
 }  // namespace single
