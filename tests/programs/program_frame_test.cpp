@@ -60,8 +60,8 @@ TEST_P(EveryProgram, RefusesAMissingOutputFolderBeforeReading) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
-// image.pgm cannot be opened (a folder stands in its place) and the first
-// file after it fills a full disk: the run goes on, and ends with status 1.
+// image.pgm cannot be opened (a folder stands in its place): the run goes
+// on, prints its answer, and ends with the count of lost files and status 1.
 TEST_P(EveryProgram, EndsWithStatusOneWhenFilesWereLost) {
     const Program& p = GetParam();
     WorkDir dir;
