@@ -27,8 +27,9 @@ constexpr const char* kVersion = "0.1.0";
 
 constexpr const char* kEncodeUsage =
     "Usage: mojette-encode IMAGE OUT.mjc [-n N] [-r ROUNDS] [-v]\n"
-    "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5) losslessly with ctxcodec's\n"
-    "Mojette context coder and writes the coded file OUT.mjc.\n"
+    "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
+    "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
+    "and writes the coded file OUT.mjc.\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8)\n"
     "  -r ROUNDS   rounds of the coder, 1 to 20 (default 2)\n"
     "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
