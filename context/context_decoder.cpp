@@ -1,12 +1,18 @@
 #include "context/context_decoder.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "context/coded_stream.hpp"
 #include "context/context_rules.hpp"
 #include "lib/fatal.hpp"
 #include "lib/predict/residual_map.hpp"
+#include "parallel/threads.hpp"
 
 // The decoder calls the coder's own prediction rules (context_rules.hpp, in
 // ctxcodec's causal form) on the bins it has rebuilt: the coder reads, for
@@ -42,22 +48,32 @@ int CheckedCode(int code, int s, int i) {
 }
 
 // Decodes projection i < N - 1 over the raster the coder coded, from the
-// values that `read` hands out.
-template <typename Read>
-void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read) {
+// values that `read` hands out. `beforeRow(e)` is called before raster row e
+// is decoded, `afterRow(e, done)` after it, with `done` the raster cells
+// decoded so far (rows 0 ... e).
+template <typename Read, typename BeforeRow, typename AfterRow>
+void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read, BeforeRow&& beforeRow,
+                           AfterRow&& afterRow) {
     const int N = buffer.projections();
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, i, buffer.param(i).p);
     const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
     context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
+        beforeRow(e);
         const int cells = r.cellsInRow(e);
         for (int f = 0; f < cells; ++f) {
             raster.current = r.index(e, f);
             const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, e, f, N);
             buffer.at(raster.current) = prediction + UnmapError(CheckedCode(read(), s, i), prediction, s);
         }
+        afterRow(e, static_cast<long>(e) * r.n + cells);
     }
+}
+
+template <typename Read>
+void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read) {
+    DecodeInterProjection(buffer, i, read, [](int) {}, [](int, long) {});
 }
 
 // Decodes the last projection, coded by itself with CALIC; its raster runs
@@ -167,15 +183,24 @@ long RestoreAppendedCodes(const Stream& in, int p, int rows, long* dataEnd, cons
     return codes;
 }
 
+// What the decoder reports of a projection's marker ("moved ...").
+struct MarkerMove {
+    long distance = 0;
+    int value = 0;
+};
+
 // Finds projection i's values before the data end: they follow the marker
 // before them (1001 of projection i - 1, or the previous round's closing 999)
-// or start the stream. Returns where they begin and moves *dataEnd before them.
-long CodesOfProjection(const Stream& in, long* dataEnd, const Reporter& reporter) {
+// or start the stream. Returns where they begin, moves *dataEnd before them
+// and fills *move with the marker found. It only reads the stream, and no
+// decoding changes the stream, so the starts of all projections can be found
+// before any of them is decoded.
+long CodesOfProjection(const Stream& in, long* dataEnd, MarkerMove* move) {
     long position = *dataEnd;
     if (in.at(position) == kProjectionEnd) --position;
     while (position > 0 && !IsMarker(in.at(position))) --position;
     const int found = in.at(position);
-    reporter.markerMoved(position - *dataEnd, found);
+    *move = {position - *dataEnd, found};
     if (found == kProjectionEnd) {
         *dataEnd = position - 1;
         return position + 1;
@@ -187,6 +212,92 @@ long CodesOfProjection(const Stream& in, long* dataEnd, const Reporter& reporter
     }
     *dataEnd = -1;
     return 0;
+}
+
+// Projections N - 2 ... 0 one after the other, each from the next one.
+void DecodeInterProjectionsInOrder(const ProjectionBuffer& buffer, const Stream& in, long* dataEnd,
+                                   const Reporter& reporter) {
+    for (int i = buffer.projections() - 2; i >= 0; --i) {
+        MarkerMove move;
+        long read = CodesOfProjection(in, dataEnd, &move);
+        reporter.markerMoved(move.distance, move.value);
+        DecodeInterProjection(buffer, i, [&] { return ReadValueForward(in.data, in.length, read); });
+    }
+}
+
+// Thrown inside a worker whose projection no longer matters: a projection
+// above it failed, and the serial decoder would have stopped there.
+struct Cancelled {};
+
+// Projections N - 2 ... 0 side by side. Projection i reads, besides its own
+// slot before the bin in hand (CodedRaster), only its reference cells at
+// buffer indices from slot i + 1's start on (ReferenceOf, causal): for raster
+// row e and column f <= n - 1 of row length n, reference rows up to e, read
+// with row length n + 1, at columns up to f + 2. So row e needs every cell
+// below slot i + 1's start + e (n + 1) + n + 2, which may run past slot i + 1
+// into the slots above it. Each projection publishes how many of its raster
+// cells are final (release) after each row, and a row first waits (acquire)
+// until every slot it reaches is final that far; the cells of a slot past its
+// raster are never written while decoding, and the last projection and the
+// spare slot are decoded before the workers start. So every projection reads
+// exactly what it reads in order, and its bins and refusals are the same.
+//
+// Projections are handed out in order, N - 2 first: a worker only ever waits
+// on projections already handed out, hence running or done. A projection that
+// fails stops every projection below it (they would not have run in order);
+// those above it go on, since the error to throw is the highest projection's,
+// the one the serial decoder meets first. The reporter's lines come from the
+// sequential pass over the stream, printed once the decoding is over and only
+// as far as the serial decoder would have printed them.
+void DecodeInterProjectionsSideBySide(const ProjectionBuffer& buffer, const Stream& in, long* dataEnd,
+                                      const Reporter& reporter) {
+    const int N = buffer.projections();
+    std::vector<long> starts(N, 0);
+    std::vector<MarkerMove> moves(N);
+    for (int i = N - 2; i >= 0; --i) starts[i] = CodesOfProjection(in, dataEnd, &moves[i]);
+
+    std::vector<long> rasterCells(N, 0);
+    for (int k = 0; k + 1 < N; ++k)
+        rasterCells[k] = std::max(0L, single::RasterOf(buffer, k, buffer.param(k).p).cells);
+    const std::unique_ptr<std::atomic<long>[]> progress(new std::atomic<long>[N]);
+    for (int k = 0; k < N; ++k) progress[k].store(0, std::memory_order_relaxed);
+    std::vector<std::exception_ptr> errors(N);
+    std::atomic<int> highestFailure{-1};
+
+    const auto decode = [&](int i) {
+        const long n = single::RasterOf(buffer, i, buffer.param(i).p).n;
+        const long referenceStart = buffer.slotStart(i + 1);
+        long read = starts[i];
+        const auto beforeRow = [&](int e) {
+            if (highestFailure.load(std::memory_order_relaxed) > i) throw Cancelled{};
+            const long end = referenceStart + e * (n + 1) + n + 2;  // first cell row e does not read
+            for (int k = i + 1; k + 1 < N && end > buffer.slotStart(k); ++k) {
+                const long needed = std::min(end - buffer.slotStart(k), rasterCells[k]);
+                while (progress[k].load(std::memory_order_acquire) < needed) {
+                    if (highestFailure.load(std::memory_order_acquire) > i) throw Cancelled{};
+                    std::this_thread::yield();
+                }
+            }
+        };
+        const auto afterRow = [&](int, long done) { progress[i].store(done, std::memory_order_release); };
+        try {
+            DecodeInterProjection(
+                buffer, i, [&] { return ReadValueForward(in.data, in.length, read); }, beforeRow, afterRow);
+        } catch (const Cancelled&) {
+        } catch (...) {
+            errors[i] = std::current_exception();
+            int seen = highestFailure.load(std::memory_order_relaxed);
+            while (seen < i && !highestFailure.compare_exchange_weak(seen, i, std::memory_order_release)) {
+            }
+        }
+    };
+    parallel::ForBlocks(N - 1, 1, [&](long begin, long end) {
+        for (long b = begin; b < end; ++b) decode(N - 2 - static_cast<int>(b));
+    });
+
+    const int failed = highestFailure.load(std::memory_order_acquire);
+    for (int i = N - 2; i >= std::max(failed, 0); --i) reporter.markerMoved(moves[i].distance, moves[i].value);
+    if (failed >= 0) std::rethrow_exception(errors[failed]);
 }
 
 }  // namespace
@@ -207,9 +318,11 @@ long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, co
         // can equal a reserved value.
         DecodeLastProjection(buffer, [&] { return stream[read++]; });
     }
-    for (int i = N - 2; i >= 0; --i) {
-        long read = CodesOfProjection(in, &dataEnd, reporter);
-        DecodeInterProjection(buffer, i, [&] { return ReadValueForward(stream, length, read); });
-    }
+    bool rowsOfOneCellOrMore = true;
+    for (int i = 0; i + 1 < N; ++i) rowsOfOneCellOrMore = rowsOfOneCellOrMore && params[i].p >= 1;
+    if (parallel::ThreadCount() > 1 && N > 2 && rowsOfOneCellOrMore)
+        DecodeInterProjectionsSideBySide(buffer, in, &dataEnd, reporter);
+    else
+        DecodeInterProjectionsInOrder(buffer, in, &dataEnd, reporter);
     return dataEnd + 1;
 }
