@@ -30,28 +30,12 @@
 #include "single/directions.hpp"
 #include "single/raster.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
+#include "tests/support/projected_image.hpp"
 
 namespace {
 
-struct Projected {
-    int N = 0, rows = 0;
-    long maxBins = 0;
-    std::vector<ProjParam> params;
-    std::vector<int> cells;
-};
-
-Projected Project(const std::vector<int>& image, int P, int Q, int N) {
-    Projected pr;
-    pr.N = N;
-    pr.rows = Q + N - 1;
-    pr.params.assign(N + 1, ProjParam{});
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, P, N);
-    MojetteProjectionPARAM(pr.params.data(), N, directions.data(), P, Q);
-    pr.maxBins = MaxBins(pr.params.data(), N);
-    pr.cells.assign(static_cast<std::size_t>((N + 1) * pr.maxBins), 0);
-    zero_tail::MojetteProject(pr.cells.data(), N, pr.params.data(), image.data(), P, Q);
-    return pr;
-}
+using test_projections::Project;
+using test_projections::Projected;
 
 std::vector<int> Noise(int P, int Q, unsigned seed) {
     std::vector<int> image(static_cast<std::size_t>(P) * Q);
