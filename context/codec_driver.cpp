@@ -296,6 +296,14 @@ mojette::CoderResult RoundTripOf(Codec& c, const mojette::ImageSource& source, R
     return result;
 }
 
+// The run of the command line P Q image N rounds through `out`.
+void RunCommandLine(int argc, char** argv, const Outputs& out, RoundTrip* trip) {
+    Codec c;
+    rounds::ReadRunArguments(c.run, argc, argv);
+    c.run.out = &out;
+    RoundTripOf(c, mojette::ImageSource::File(c.run.path), trip);
+}
+
 }  // namespace
 
 mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
@@ -306,13 +314,7 @@ mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojett
     return RoundTripOf(c, source, trip);
 }
 
-void RunCodec(int argc, char** argv, RoundTrip* trip) {
-    const Outputs out = Outputs::Console();
-    Codec c;
-    rounds::ReadRunArguments(c.run, argc, argv);
-    c.run.out = &out;
-    RoundTripOf(c, mojette::ImageSource::File(c.run.path), trip);
-}
+void RunCodec(int argc, char** argv, RoundTrip* trip) { RunCommandLine(argc, argv, Outputs::Console(), trip); }
 
 EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
     Codec c;
@@ -349,12 +351,7 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
 
 int Main(int argc, char** argv) {
     return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxcodec),
-                      [&](const Outputs& out) {
-                          Codec c;
-                          rounds::ReadRunArguments(c.run, argc, argv);
-                          c.run.out = &out;
-                          RoundTripOf(c, mojette::ImageSource::File(c.run.path), nullptr);
-                      });
+                      [&](const Outputs& out) { RunCommandLine(argc, argv, out, nullptr); });
 }
 
 }  // namespace ctxcodec
