@@ -1,6 +1,5 @@
 #include "input/image_input.hpp"
 
-#include <sys/stat.h>
 
 #include <png.h>
 
@@ -19,17 +18,11 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 // The coders index their buffers with int.
 constexpr long kLargestPixelCount = 0x7fffffffL;
 
-// The bytes of an open file, 0 when the system cannot tell.
-long FileBytes(std::FILE* file) {
-    struct stat status {};
-    return fstat(fileno(file), &status) == 0 ? static_cast<long>(status.st_size) : 0;
-}
-
-InputImage ReadPnm(std::FILE* file, const char* path) {
-    ByteReader in(file);
+InputImage ReadPnm(const InputFile& file, const char* path) {
+    ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
     // A header's size is believed only once the file can hold its samples.
-    const long fileBytes = FileBytes(file);
+    const long fileBytes = file.bytes();
     if (fileBytes < header.LeastSampleBytes(header.Pixels() * header.SamplesPerPixel()))
         Fatal("ERROR: %s holds %ld bytes, too few for the samples of its %d x %d pixels.\n", path, fileBytes,
               header.width, header.height);
@@ -66,7 +59,7 @@ struct PngBuffer {
 // when libpng refuses it. Kept free of C++ objects with destructors between
 // setjmp and the calls that may jump back to it: what must be freed lives in
 // the caller's `image` and `buffer`.
-bool DecodePng(std::FILE* file, InputImage& image, PngBuffer& buffer, PngFailure& failure) {
+bool DecodePng(std::FILE* file, long fileLength, InputImage& image, PngBuffer& buffer, PngFailure& failure) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, PngError, PngWarning);
     if (!png) {
         std::snprintf(failure.message, sizeof failure.message, "libpng could not start");
@@ -84,7 +77,7 @@ bool DecodePng(std::FILE* file, InputImage& image, PngBuffer& buffer, PngFailure
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     // Deflate codes at most about 1032 bytes in one, so a header's size is
     // believed only where the file's length could hold its rows.
-    const double fileBytes = static_cast<double>(FileBytes(file));
+    const double fileBytes = static_cast<double>(fileLength);
     if (static_cast<double>(width) * height > 1100.0 * 8.0 * fileBytes) {
         std::snprintf(failure.message, sizeof failure.message,
                       "its %u x %u pixels cannot be held in a file of %.0f bytes", width, height, fileBytes);
@@ -134,11 +127,11 @@ bool DecodePng(std::FILE* file, InputImage& image, PngBuffer& buffer, PngFailure
     return true;
 }
 
-InputImage ReadPng(std::FILE* file, const char* path) {
+InputImage ReadPng(const InputFile& file, const char* path) {
     InputImage image;
     PngBuffer buffer;
     PngFailure failure{};
-    if (!DecodePng(file, image, buffer, failure)) Fatal("ERROR: %s is not a readable PNG file: %s.\n", path, failure.message);
+    if (!DecodePng(file.get(), file.bytes(), image, buffer, failure)) Fatal("ERROR: %s is not a readable PNG file: %s.\n", path, failure.message);
     return image;
 }
 
@@ -150,8 +143,8 @@ InputImage ReadInputImage(const std::string& path) {
     unsigned char start[8] = {};
     const std::size_t got = std::fread(start, 1, sizeof start, file.get());
     std::rewind(file.get());
-    if (got == sizeof start && std::memcmp(start, kPngSignature, sizeof start) == 0) return ReadPng(file.get(), path.c_str());
-    return ReadPnm(file.get(), path.c_str());
+    if (got == sizeof start && std::memcmp(start, kPngSignature, sizeof start) == 0) return ReadPng(file, path.c_str());
+    return ReadPnm(file, path.c_str());
 }
 
 bool LooksLikeImage(const std::string& path) {

@@ -91,7 +91,11 @@ void ReadPGMOfSize(const char* path, int* image, int width, int height, const Re
             "ERROR: %s is %d x %d pixels; P = %d and Q = %d take an image exactly %d pixels wide and at "
             "least %d high.\n",
             path, header.width, header.height, width, height, width, height);
-    if (image) ReadGrey(in, header, path, image, static_cast<long>(width) * height);
+    const long pixels = static_cast<long>(width) * height;
+    if (file.bytes() < header.LeastSampleBytes(pixels * header.SamplesPerPixel()))
+        Fatal("ERROR: %s holds %ld bytes, too few for the samples of its top %d rows of %d pixels.\n", path,
+              file.bytes(), height, width);
+    if (image) ReadGrey(in, header, path, image, pixels);
 }
 
 void ReadPPM(const char* path, int* red, int* green, int* blue, long count, const Reporter& reporter) {

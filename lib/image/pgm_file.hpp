@@ -27,7 +27,8 @@ void ReadPPM(const char* path, int* red, int* green, int* blue, long count,
 
 // ReadPGM for a coder of a `width` by `height` image: the file must be
 // exactly `width` wide and at least `height` high (its top rows are read);
-// anything else is refused right after the header lines, naming both sizes.
+// anything else, or a file too short for those samples, is refused right
+// after the header lines, naming the sizes.
 // A null image checks the file and reads no sample.
 void ReadPGMOfSize(const char* path, int* image, int width, int height,
                    const Reporter& reporter = Reporter::Console());

@@ -11,11 +11,14 @@ InputFile::InputFile(const char* path) : file_(std::fopen(path, "rb")) {
         return;
     }
     struct stat status {};
-    if (fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (fstat(fileno(file_), &status) != 0) return;
+    if (S_ISDIR(status.st_mode)) {
         std::fclose(file_);
         file_ = nullptr;
         error_ = EISDIR;
+        return;
     }
+    bytes_ = static_cast<long>(status.st_size);
 }
 
 const char* InputFile::reason() const { return std::strerror(error_); }

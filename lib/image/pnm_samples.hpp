@@ -94,10 +94,14 @@ public:
     explicit operator bool() const { return file_ != nullptr; }
     // Why it could not be opened, as the system says it.
     const char* reason() const;
+    // Its length in bytes, header included; 0 when the system cannot tell.
+    // A header's size is believed only where the file could hold its samples.
+    long bytes() const { return bytes_; }
 
 private:
     std::FILE* file_;
     int error_ = 0;
+    long bytes_ = 0;
 };
 
 // Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be
