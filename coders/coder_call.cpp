@@ -17,7 +17,6 @@ CoderResult SinglePass(const CoderRequest& request, const ImageSource& source, c
     args.Q = request.Q;
     args.N = request.N;
     args.type = request.modeOrRounds;
-    args.path = source.path();
     return single::CodeSinglePass<Program>(args, source, outputs);
 }
 

@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    const Reporter& reporter_;
+    Reporter reporter_;
     std::vector<EntropyBlock>& blocks_;
 };
 

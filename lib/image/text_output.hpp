@@ -60,7 +60,7 @@ private:
     }
     void Flush();
 
-    const Reporter& reporter_;
+    Reporter reporter_;  // a copy: the one given may be a temporary
     const char* path_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
