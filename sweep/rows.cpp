@@ -25,17 +25,23 @@ std::string Number(double value) {
 
 namespace {
 
-Record RunStart(const Plan& plan, const Task& task, const InputImage& image) {
+// The columns that name a run.
+Record RunKeyRow(const Plan& plan, const Task& task) {
     Record row(kResultColumns);
     row[kImage] = plan.images[task.image];
-    row[kWidth] = std::to_string(image.width);
-    row[kHeight] = std::to_string(image.height);
-    row[kMaxval] = std::to_string(image.maxval);
-    row[kInput] = image.kind;
     row[kCoder] = mojette::CoderName(task.coder);
     row[kMode] = ModeField(task);
     row[kRounds] = RoundsField(task);
     row[kN] = std::to_string(task.N);
+    return row;
+}
+
+Record RunStart(const Plan& plan, const Task& task, const InputImage& image) {
+    Record row = RunKeyRow(plan, task);
+    row[kWidth] = std::to_string(image.width);
+    row[kHeight] = std::to_string(image.height);
+    row[kMaxval] = std::to_string(image.maxval);
+    row[kInput] = image.kind;
     return row;
 }
 
@@ -85,6 +91,19 @@ Record ImageErrorRow(const std::string& path, const std::string& message) {
     Record row(kResultColumns);
     row[kImage] = path;
     row[kStatus] = "error: " + Trimmed(message);
+    return row;
+}
+
+Record FailedRunRow(const Plan& plan, const Task& task, const std::string& message) {
+    Record row = RunKeyRow(plan, task);
+    row[kStatus] = "failed: " + message;
+    return row;
+}
+
+Record BaselineErrorRow(const std::string& path, const std::string& message) {
+    Record row(kBaselineColumns);
+    row[kBImage] = path;
+    row[kBStatus] = "error: " + message;
     return row;
 }
 

@@ -35,6 +35,10 @@ Record StoppedRow(const Plan& plan, const Task& task, const InputImage& image, c
                   double seconds);
 // The one row of an image that could not be read: its path and the error.
 Record ImageErrorRow(const std::string& path, const std::string& message);
+// A run that failed before its image was at hand: its key and "failed: ...".
+Record FailedRunRow(const Plan& plan, const Task& task, const std::string& message);
+// The baselines row of an image that could not be read or coded: "error: ...".
+Record BaselineErrorRow(const std::string& path, const std::string& message);
 bool IsImageErrorRow(const Record& row);
 
 // The key of a row, equal to RunKey of its run.

@@ -259,10 +259,7 @@ private:
             if (picture) {
                 for (const Record& row : BaselineRows(plan_.images[w.image], *picture)) baselines_->add(row);
             } else {
-                Record row(kBaselineColumns);
-                row[kBImage] = plan_.images[w.image];
-                row[kBStatus] = "error: " + slots_[w.image].error;
-                baselines_->add(row);
+                baselines_->add(BaselineErrorRow(plan_.images[w.image], slots_[w.image].error));
             }
             return;
         }
@@ -272,21 +269,10 @@ private:
 
     void failed(const Work& w, const std::string& message) {
         if (w.task < 0) {
-            Record row(kBaselineColumns);
-            row[kBImage] = plan_.images[w.image];
-            row[kBStatus] = "error: " + message;
-            baselines_->add(row);
+            baselines_->add(BaselineErrorRow(plan_.images[w.image], message));
             return;
         }
-        Record row(kResultColumns);
-        const Task& task = tasks_[w.task];
-        row[kImage] = plan_.images[task.image];
-        row[kCoder] = mojette::CoderName(task.coder);
-        row[kMode] = ModeField(task);
-        row[kRounds] = RoundsField(task);
-        row[kN] = std::to_string(task.N);
-        row[kStatus] = "failed: " + message;
-        results_->add(row);
+        results_->add(FailedRunRow(plan_, tasks_[w.task], message));
         progress_->tick();
     }
 
