@@ -2,7 +2,8 @@
 // Decoding of the samples that follow a parsed header, for every element type
 // of the readers. Text samples are read by the caller's TextSample functor
 // (inlined: the loop makes no indirect calls); binary samples are one byte, or
-// two bytes most significant first above maxval 255.
+// two bytes most significant first above maxval 255. In both forms a sample
+// must lie within 0 ... maxval.
 #include "lib/fatal.hpp"
 #include "lib/image/byte_reader.hpp"
 #include "lib/image/pnm_header.hpp"
@@ -63,6 +64,10 @@ void ReadPixels(ByteReader& in, const PnmHeader& header, const char* path, T* co
                 }
                 if (value == ByteReader::kEnd) [[unlikely]]
                     FailTooFewSamples(path, i * per_pixel + k, needed);
+                // As in the text forms, a sample above the header's maximum is refused,
+                // even in a plane that is dropped.
+                if (value > header.maxval) [[unlikely]]
+                    FailSampleRange(path, i * per_pixel + k, value, header.maxval);
                 if (planes[k]) planes[k][i] = static_cast<T>(value);
             }
         }

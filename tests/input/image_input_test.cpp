@@ -119,12 +119,15 @@ TEST(ReadInputImage, UnreadableFile_ErrorNamesFileAndReason) {
     testing_support::WriteFile(dir / "cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
     testing_support::WriteFile(dir / "short.pgm", "P5\n2 2\n255\nab");
     testing_support::WriteFile(dir / "words.txt", "hello\n");
+    testing_support::WriteFile(dir / "bright.pgm", "P5\n2 1\n100\n\x64\x65");
     struct Case {
         std::string path, message;
     } cases[] = {
         {dir / "none.pgm", "ERROR: " + (dir / "none.pgm") + " could not be opened: No such file or directory.\n"},
         {dir / "short.pgm",
          "ERROR: " + (dir / "short.pgm") + " has too few elements: its data end after 2 of 4 samples.\n"},
+        {dir / "bright.pgm",
+         "ERROR: " + (dir / "bright.pgm") + ": sample 2 is 101, outside 0 to the maximum value 100.\n"},
         {dir / "words.txt",
          "ERROR: " + (dir / "words.txt") + " does not start with a PGM or PPM magic number (P2, P3, P5, P6).\n"},
     };

@@ -157,6 +157,7 @@ TEST(ReadRealPGM, BadSamplesAreErrors) {
         {"negative", "P2\n#x\n2 1\n255\n-0.5 1\n", ": sample 1 is -0.5, outside 0 to the maximum value 255.\n"},
         {"not a number value", "P2\n#x\n2 1\n255\nnan 1\n", ": sample 1 is nan, outside 0 to the maximum value 255.\n"},
         {"too few", "P2\n#x\n2 1\n255\n1\n", " has too few elements: its data end after 1 of 2 samples.\n"},
+        {"binary above maxval", "P5\n#x\n2 1\n200\n\x01\xc9", ": sample 2 is 201, outside 0 to the maximum value 200.\n"},
     };
     WorkDir dir;
     const std::string path = dir / "bad.pgm";
