@@ -54,10 +54,7 @@ void SealFile(std::uint8_t* file, std::size_t size) {
     Put(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);
 }
 
-FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
-    if (size < kHeaderBytes)
-        Fatal("ERROR: the file holds %zu bytes, fewer than the %zu of a coded image's header.\n", size,
-              kHeaderBytes);
+FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
     const int version = static_cast<int>(Get(in, kVersionAt, 2));
     if (version != kFormatVersion)
@@ -98,19 +95,13 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
         Fatal("ERROR: the file's orientation (%s) does not fit its %d by %d image.\n",
               h.onSide ? "on its side" : "as given", h.width, h.height);
 
-    const std::uint64_t held = size - kHeaderBytes;
-    if (h.codedBytes != held)
-        Fatal("ERROR: the file holds %llu coded bytes after its header, which declares %llu%s.\n",
-              static_cast<unsigned long long>(held), static_cast<unsigned long long>(h.codedBytes),
-              held < h.codedBytes ? " (the file is cut short)" : "");
-    const std::uint64_t most = static_cast<std::uint64_t>(MostIntsIn(static_cast<std::size_t>(held)));
-    if (h.streamInts < 1 || h.streamInts > most)
-        Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
-              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),
-              static_cast<unsigned long long>(most));
-    // Now that the image is no larger than the stream and the stream than
-    // the file allows, the rounds' layout can be planned.
+    // No coder's buffer holds more than an int counts, nor does a valid file's
+    // image; within that the rounds' layout can be planned without overflow.
+    if (h.streamInts < 1) Fatal("ERROR: the file declares 0 stream ints; a coded image holds at least one.\n");
     const std::uint64_t pixels = width * height;
+    if (pixels > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
+              h.width, h.height);
     if (pixels > h.streamInts)
         Fatal("ERROR: the file's %d by %d image needs more than its %llu stream ints.\n", h.width, h.height,
               static_cast<unsigned long long>(h.streamInts));
@@ -118,6 +109,29 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
     if (h.streamInts > longest)
         Fatal("ERROR: the file declares %llu stream ints, more than ctxcodec writes for its image (%llu at most).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(longest));
+    const std::uint64_t mostBytes = MostBytesFor(h.streamInts);
+    if (h.codedBytes > mostBytes)
+        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
+              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
+              static_cast<unsigned long long>(mostBytes));
+    return h;
+}
+
+FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
+    if (size < kHeaderBytes)
+        Fatal("ERROR: the file holds %zu bytes, fewer than the %zu of a coded image's header.\n", size,
+              kHeaderBytes);
+    const FileHeader h = ReadHeaderFields(in);
+    const std::uint64_t held = size - kHeaderBytes;
+    if (h.codedBytes != held)
+        Fatal("ERROR: the file holds %llu coded bytes after its header, which declares %llu%s.\n",
+              static_cast<unsigned long long>(held), static_cast<unsigned long long>(h.codedBytes),
+              held < h.codedBytes ? " (the file is cut short)" : "");
+    const std::uint64_t most = static_cast<std::uint64_t>(MostIntsIn(static_cast<std::size_t>(held)));
+    if (h.streamInts > most)
+        Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),
+              static_cast<unsigned long long>(most));
     if (Crc32(in + kHeaderBytes, static_cast<std::size_t>(held)) != h.codedCrc)
         Fatal("ERROR: the file's coded bytes are damaged (their CRC-32 does not match).\n");
     return h;

@@ -31,6 +31,15 @@ void WriteHeader(const FileHeader& header, std::uint8_t* out);
 // behind them with a header or coded bytes of its own.
 void SealFile(std::uint8_t* file, std::size_t size);
 
+// Reads and checks the kHeaderBytes at `bytes` alone: magic, version,
+// checksum, each field's range, and the counts against one another: the
+// image's pixels no more than the stream's ints, nor than an int can count;
+// the ints no more than ctxcodec writes for the image; the coded bytes no
+// more than those ints can take. What a reader of an input of unknown
+// length trusts before it reads the coded bytes. Throws FatalError naming
+// the first field that fails.
+FileHeader ReadHeaderFields(const std::uint8_t* bytes);
+
 // Reads and checks the header of a file of `size` bytes: magic, version,
 // checksum, each field's range, the sizes against the file's length (the
 // coded bytes fill the file exactly; the stream's ints are no more than

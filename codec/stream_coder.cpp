@@ -60,18 +60,38 @@ struct Models {
 // What the decoder knows before each int: where it is in the stream's
 // layout, the raster values of the projection so far and the escapes
 // just read. Coder and decoder move it with the same int.
+//
+// Its buffers grow with the ints taken (makeRoom before each block), up to
+// what the layout needs: a header may declare an image far larger than its
+// coded bytes turn out to hold, and the decoder then spends memory only on
+// what it has decoded.
 class Tracker {
 public:
-    explicit Tracker(const StreamLayout& layout)
-        : layout_(layout),
-          mask_(std::bit_ceil(static_cast<unsigned>(layout.longestRow) + 2u) - 1u),
-          row_(mask_ + 1, 0) {
-        long most = 1;
+    explicit Tracker(const StreamLayout& layout) : layout_(layout) {
         for (int r = 0; r < layout.rounds; ++r)
-            most = std::max(most, static_cast<long>(layout.rows[r]) * layout.rowLength(r, layout.N - 1));
-        previous_.assign(static_cast<std::size_t>(most) + 1, 0);
-        current_.assign(static_cast<std::size_t>(most) + 1, 0);
+            mostCells_ = std::max(mostCells_, static_cast<long>(layout.rows[r]) * layout.rowLength(r, layout.N - 1));
         startSection();
+    }
+
+    // Room for `count` more ints; no section holds more values than the ints
+    // taken, so the buffers need never be longer than those (or the layout's).
+    void makeRoom(long count) {
+        taken_ += count;
+        const long cells = std::min(mostCells_, taken_) + 1;
+        if (static_cast<long>(current_.size()) < cells) {
+            previous_.resize(static_cast<std::size_t>(cells), 0);
+            current_.resize(static_cast<std::size_t>(cells), 0);
+        }
+        // The ring stays longer than the section's values so far (j_ < its
+        // size), so that its slots hold values 0 .. j_ - 1 in place.
+        const unsigned long ring =
+            std::bit_ceil(static_cast<unsigned long>(std::min(static_cast<long>(layout_.longestRow), taken_) + 2));
+        if (ring > row_.size()) {
+            std::vector<std::uint16_t> wider(ring, 0);
+            for (unsigned long k = 0; k < static_cast<unsigned long>(j_); ++k) wider[k & (ring - 1)] = row_[k & mask_];
+            row_.swap(wider);
+            mask_ = ring - 1;
+        }
     }
 
     int kind() const { return kind_; }
@@ -152,7 +172,10 @@ private:
         activity_ = 0;
     }
 
-    std::uint32_t at(long back) const { return row_[static_cast<unsigned long>(j_ - back) & mask_]; }
+    // The value `back` places before, 0 before the section's start.
+    std::uint32_t at(long back) const {
+        return back <= j_ ? row_[static_cast<unsigned long>(j_ - back) & mask_] : 0;
+    }
 
     // The value at the same raster row and column in the projection before,
     // of the same round (rows one shorter): the same region of the image.
@@ -169,8 +192,10 @@ private:
     }
 
     const StreamLayout& layout_;
-    const unsigned long mask_;
-    std::vector<std::uint16_t> row_;  // a ring of the projection's last values, at least a row and two
+    long mostCells_ = 1;  // the largest raster of the layout
+    long taken_ = 0;      // ints the buffers have room for
+    unsigned long mask_ = 0;
+    std::vector<std::uint16_t> row_ = std::vector<std::uint16_t>(1, 0);  // a ring of the section's last values
     int round_ = 0;
     int section_ = 0;  // projection within the round; N - 1 also for the round's closing ints
     bool inList_ = false;
@@ -232,6 +257,12 @@ long MostIntsIn(std::size_t bytes) {
     return static_cast<long>(std::min(bits / kMinBitsPerInt, 9.0e18));
 }
 
+std::uint64_t MostBytesFor(std::uint64_t ints) {
+    // Twice the encoder's own bound: the margin costs nothing but a longer read.
+    constexpr std::uint64_t kBound = 2 * kMostBytesPerInt;
+    return ints > (UINT64_MAX - 16) / kBound ? UINT64_MAX : ints * kBound + 16;
+}
+
 long MostIntsOf(const StreamLayout& layout) {
     const int N = layout.N;
     const long perValue = IntsPerValue(context::PredictionBound(N));
@@ -260,6 +291,7 @@ std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLa
         // grows the bytes.
         const std::size_t needed = bytes.size() + static_cast<std::size_t>(end - start) * kMostBytesPerInt + 8;
         if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
+        tracker.makeRoom(end - start);
         for (long n = start; n < end; ++n) {
             const int x = ints[n];
             if (x < 0 || x > kLargestStreamInt) [[unlikely]]
@@ -275,18 +307,25 @@ std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLa
 }
 
 std::vector<int> DecodeInts(const std::uint8_t* bytes, std::size_t size, long count, const StreamLayout& layout) {
-    std::vector<int> ints(static_cast<std::size_t>(count));
+    // The ints are had block by block as they are decoded, not as the header
+    // declares them: bytes that end early cost only what they held.
+    std::vector<int> ints;
     RangeDecoder coder(bytes, size);
     DecodeSide side{coder};
     const auto models = std::make_unique<Models>();
     Tracker tracker(layout);
-    for (long n = 0; n < count; ++n) {
-        const int x = CodeInt(side, *models, tracker, 0);
-        ints[n] = x;
-        tracker.take(x);
-        // A valid stream never reads past its end before its last bits.
-        if (coder.overran()) [[unlikely]]
-            Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
+    for (long start = 0; start < count; start += kIntsPerBlock) {
+        const long end = std::min(count, start + kIntsPerBlock);
+        ints.resize(static_cast<std::size_t>(end));
+        tracker.makeRoom(end - start);
+        for (long n = start; n < end; ++n) {
+            const int x = CodeInt(side, *models, tracker, 0);
+            ints[n] = x;
+            tracker.take(x);
+            // A valid stream never reads past its end before its last bits.
+            if (coder.overran()) [[unlikely]]
+                Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
+        }
     }
     if (!coder.consumedExactly())
         Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,

@@ -36,6 +36,11 @@ inline constexpr int kLargestStreamInt = 1001;
 inline constexpr double kMinBitsPerInt = 0.0112;
 long MostIntsIn(std::size_t bytes);
 
+// The most coded bytes that `ints` ints take: the encoder's worst case of
+// every decision at its dearest, with room to spare. A header that declares
+// more is refused before they are read.
+std::uint64_t MostBytesFor(std::uint64_t ints);
+
 // The most ints that ctxcodec writes for an image of the layout: every
 // raster cell of every projection of every round with the escapes of the
 // largest code, the markers, and the longest position lists.

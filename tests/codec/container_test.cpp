@@ -90,6 +90,18 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
              h.rounds = 1;
          },
          "more than ctxcodec writes for its image"},
+        {"more pixels than an int counts",
+         [](FileHeader& h) {
+             h.width = 40000;
+             h.height = 70000;
+         },
+         "40000 by 70000 image has more than the 2147483647 pixels"},
+        {"more coded bytes than the ints can take",
+         [](FileHeader& h) {
+             h.streamInts = 1500;
+             h.codedBytes = codec::MostBytesFor(1500) + 1;
+         },
+         "more than its 1500 stream ints can take"},
         {"coded bytes of another checksum", [](FileHeader& h) { h.codedCrc ^= 1; }, "coded bytes are damaged"},
     };
     for (const Case& c : cases) {
