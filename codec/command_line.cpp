@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "codec/codec.hpp"
+#include "codec/file_io.hpp"
 #include "coders/image_source.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
@@ -86,30 +88,6 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     return a;
 }
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) Fatal("ERROR: %s could not be read.\n", path.c_str());
-    return bytes;
-}
-
-void WriteWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fatal("ERROR: %s could not be created: %s.\n", path.c_str(), std::strerror(errno));
-    const bool written = std::fwrite(bytes, 1, size, f) == size;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        Fatal("ERROR: %s could not be written in full.\n", path.c_str());
-    }
-}
-
 #if MOJETTE_PNG_INPUT
 // PNM through the suite's reader and PNG through libpng, as the experiment
 // runner reads them: 8-bit grey, or colour turned to BT.601 luma.
@@ -175,6 +153,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Runs a program body: its errors on standard error, status 1.
 template <typename Body>
 int Run(const char* program, const char* usage, Body&& body) {
+    // A file-size limit then fails the write, which leaves what was there,
+    // instead of ending the process halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         body();
         if (std::fflush(stdout) == 0) return 0;
@@ -223,7 +204,7 @@ int EncodeMain(int argc, char** argv) {
         EncodeFigures figures;
         const std::vector<std::uint8_t> file =
             EncodeImage(image.pixels.data(), image.width, image.height, a.N, a.rounds, image.maxval, &figures);
-        WriteWholeFile(a.files[1], file.data(), file.size());
+        ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
         std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                     image.maxval, a.N, a.rounds);
@@ -237,11 +218,11 @@ int DecodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, false);
         if (PrintedInfo(a, "mojette-decode", kDecodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::uint8_t> file = ReadWholeFile(a.files[0]);
+        const std::vector<std::uint8_t> file = ReadCodedFile(a.files[0]);
         EncodeFigures figures;
         const Image image = DecodeImage(file, a.verbose ? &figures : nullptr);
         const std::vector<std::uint8_t> pgm = BinaryPgm(image);
-        WriteWholeFile(a.files[1], pgm.data(), pgm.size());
+        ReplaceFile(a.files[1], pgm.data(), pgm.size());
         if (!a.verbose) return;
         std::printf("image     %d x %d, maximum value %d\n", image.width, image.height, image.maxval);
         PrintFigures(image, figures);

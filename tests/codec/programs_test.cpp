@@ -2,11 +2,23 @@
 // reading nothing but the coded file, writes the encoder's input exactly;
 // both follow the usual command-line conventions.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "codec/container.hpp"
+#include "codec/stream_coder.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 #include "tests/codec/images.hpp"
@@ -26,6 +38,15 @@ using testing_support::WorkDir;
 struct ProgramRun {
     int status = -1;
     std::string out, err;
+    long peakMegabytes = 0;  // the most memory the program held, as last seen
+};
+
+// How a program is run: its standard input from a file or from a shell
+// command's output, and a limit on the size of the files it writes.
+struct RunOptions {
+    std::string input = "/dev/null";
+    std::string piped;  // when given, a shell command whose output is the standard input
+    long fileSizeLimit = 0;
 };
 
 std::string Quote(const std::string& text) {
@@ -34,20 +55,56 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-ProgramRun RunIn(const WorkDir& dir, const std::string& program, const std::vector<std::string>& args) {
+ProgramRun RunIn(const WorkDir& dir, const std::string& program, const std::vector<std::string>& args,
+                 const RunOptions& options = {}) {
     // Appended piece by piece: g++ 12 sees a false overlap in "text" + string.
     std::string command = "cd ";
     command += Quote(dir.path());
     command += " && ";
+    if (!options.piped.empty()) {
+        command += options.piped;
+        command += " | ";
+    }
+    command += "exec ";
     command += Quote(std::string(MOJETTE_BIN_DIR) + "/" + program);
     for (const std::string& a : args) {
         command += ' ';
         command += Quote(a);
     }
-    command += " >stdout.txt 2>stderr.txt </dev/null";
-    const int status = std::system(command.c_str());
+    command += " >stdout.txt 2>stderr.txt";
+    if (options.piped.empty()) {
+        command += " <";
+        command += Quote(options.input);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (options.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The child's own peak would count the copy of this process it started
+    // as, so the program's is read from /proc while it runs: its high-water
+    // mark only grows, and a program that takes much memory does not end
+    // within the millisecond between two looks.
+    int status = 0;
+    long peakKilobytes = 0;
+    const std::string name = program.substr(0, 15);  // as the kernel keeps it
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        std::ifstream report("/proc/" + std::to_string(child) + "/status");
+        std::string line;
+        bool running = false;
+        while (std::getline(report, line)) {
+            if (line == "Name:\t" + name) running = true;
+            if (running && line.rfind("VmHWM:", 0) == 0) peakKilobytes = std::max(peakKilobytes, std::atol(line.c_str() + 6));
+        }
+        usleep(1000);
+    }
     ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMegabytes = peakKilobytes / 1024;
     run.out = ReadFile(dir / "stdout.txt");
     run.err = ReadFile(dir / "stderr.txt");
     return run;
@@ -182,6 +239,182 @@ TEST(MojetteEncodeDecode, ErrorsAreOneLineOnStandardErrorWithStatus1AndNoFile) {
     }
 }
 
+// Every name in the folder but the runs' own stdout.txt and stderr.txt.
+std::set<std::string> NamesIn(const WorkDir& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "stdout.txt" && name != "stderr.txt") names.insert(name);
+    }
+    return names;
+}
+
+TEST(MojetteEncodeDecode, AFailedRunLeavesWhatWasAtTheOutputAndNoFileOfItsOwn) {
+    const WorkDir dir;
+    WriteImage(dir, "in.pgm", codec_testing::CameraCrop(100, 100, 64, 48), true);
+    ASSERT_EQ(RunIn(dir, "mojette-encode", {"in.pgm", "good.mjc"}).status, 0);
+    std::string flipped = ReadFile(dir / "good.mjc");
+    flipped[60] = static_cast<char>(flipped[60] ^ 0x10);
+    testing_support::WriteFile(dir / "flipped.mjc", flipped);
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<std::string> args;
+        long fileSizeLimit;
+        bool fullDevice;  // "old" is a copy of /dev/full (made as root only)
+        const char* message;
+    };
+    // Both outputs are larger than 1024 bytes.
+    const Case cases[] = {
+        {"encode beyond a file-size limit", "mojette-encode", {"in.pgm", "old"}, 1024, false,
+         "mojette-encode: ERROR: old could not be written in full: File too large.\n"},
+        {"decode beyond a file-size limit", "mojette-decode", {"good.mjc", "old"}, 1024, false,
+         "mojette-decode: ERROR: old could not be written in full: File too large.\n"},
+        {"decode of a damaged file", "mojette-decode", {"flipped.mjc", "old"}, 0, false, "coded bytes are damaged"},
+        {"encode to a full device", "mojette-encode", {"in.pgm", "old"}, 0, true,
+         "mojette-encode: ERROR: old could not be written in full: No space left on device.\n"},
+        {"decode to a full device", "mojette-decode", {"good.mjc", "old"}, 0, true,
+         "mojette-decode: ERROR: old could not be written in full: No space left on device.\n"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir / "old").c_str());
+        if (c.fullDevice) {
+            if (mknod((dir / "old").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) continue;  // not root
+        } else {
+            testing_support::WriteFile(dir / "old", "what was there");
+        }
+        const std::set<std::string> before = NamesIn(dir);
+        RunOptions options;
+        options.fileSizeLimit = c.fileSizeLimit;
+        const ProgramRun run = RunIn(dir, c.program, c.args, options);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(NamesIn(dir), before) << c.name;
+        struct stat status {};
+        ASSERT_EQ(lstat((dir / "old").c_str(), &status), 0) << c.name;
+        if (c.fullDevice) {
+            EXPECT_TRUE(S_ISCHR(status.st_mode)) << c.name;
+        } else {
+            EXPECT_EQ(ReadFile(dir / "old"), "what was there") << c.name;
+        }
+    }
+    // A folder that cannot be written to (root writes to any).
+    if (geteuid() != 0) {
+        ASSERT_EQ(mkdir((dir / "locked").c_str(), 0755), 0);
+        testing_support::WriteFile(dir / "locked/old.mjc", "what was there");
+        chmod((dir / "locked").c_str(), 0555);
+        const ProgramRun run = RunIn(dir, "mojette-encode", {"in.pgm", "locked/old.mjc"});
+        chmod((dir / "locked").c_str(), 0755);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("locked/old.mjc could not be created: Permission denied"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(dir / "locked/old.mjc"), "what was there");
+    }
+}
+
+TEST(MojetteEncodeDecode, WritesInPlaceWhatIsNoRegularFileAndReplacesTheFileALinkNames) {
+    const WorkDir dir;
+    const TestImage image = codec_testing::CameraCrop(10, 20, 30, 20);
+    WriteImage(dir, "in.pgm", image, true);
+    ASSERT_EQ(RunIn(dir, "mojette-encode", {"in.pgm", "good.mjc"}).status, 0);
+    ASSERT_EQ(RunIn(dir, "mojette-decode", {"good.mjc", "good.pgm"}).status, 0);
+
+    const ProgramRun toNull = RunIn(dir, "mojette-decode", {"good.mjc", "/dev/null"});
+    EXPECT_EQ(toNull.status, 0) << toNull.err;
+    const ProgramRun toStdout = RunIn(dir, "mojette-decode", {"good.mjc", "/dev/stdout"});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, ReadFile(dir / "good.pgm"));
+
+    testing_support::WriteFile(dir / "target.mjc", "what was there");
+    ASSERT_EQ(symlink("target.mjc", (dir / "link.mjc").c_str()), 0);
+    const ProgramRun throughLink = RunIn(dir, "mojette-encode", {"in.pgm", "link.mjc"});
+    EXPECT_EQ(throughLink.status, 0) << throughLink.err;
+    struct stat status {};
+    ASSERT_EQ(lstat((dir / "link.mjc").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadFile(dir / "target.mjc"), ReadFile(dir / "good.mjc"));
+
+    ASSERT_EQ(symlink("nothing.mjc", (dir / "dangling.mjc").c_str()), 0);
+    const ProgramRun dangling = RunIn(dir, "mojette-encode", {"in.pgm", "dangling.mjc"});
+    EXPECT_EQ(dangling.status, 1);
+    EXPECT_EQ(dangling.err,
+              "mojette-encode: ERROR: dangling.mjc is a symbolic link to nothing; give the name of the file to write.\n");
+    EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"dangling.mjc", "good.mjc", "good.pgm", "in.pgm", "link.mjc",
+                                                   "output", "target.mjc"}));
+}
+
+// A header of valid checksums may declare far more ints and pixels than its
+// coded bytes hold: 256 KB of random bytes under a header of a 10000 x 10000
+// image and the 187 million ints those bytes could code at best.
+TEST(MojetteDecode, AForgedFileCostsWhatItsBytesDecodeToNotWhatItsHeaderDeclares) {
+    const WorkDir dir;
+    const std::size_t held = 256 * 1024;
+    std::vector<std::uint8_t> file(codec::kHeaderBytes + held);
+    std::mt19937 random(5);
+    for (std::size_t k = codec::kHeaderBytes; k < file.size(); ++k) file[k] = static_cast<std::uint8_t>(random());
+    codec::FileHeader h;
+    h.width = h.height = 10000;
+    h.N = 2;
+    h.rounds = 1;
+    h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(held));
+    h.codedBytes = held;
+    codec::WriteHeader(h, file.data());
+    codec::SealFile(file.data(), file.size());
+    testing_support::WriteFile(dir / "forged.mjc", std::string(file.begin(), file.end()));
+    const ProgramRun run = RunIn(dir, "mojette-decode", {"forged.mjc", "out.pgm"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("mojette-decode: ERROR: the coded data end after ", 0), 0u) << run.err;
+    // The header's ints alone would take 750 MB.
+    EXPECT_LT(run.peakMegabytes, 200);
+}
+
+TEST(MojetteDecode, AnInputThatIsNoRegularFileIsReadNoFurtherThanItsHeaderAllows) {
+    const WorkDir dir;
+    const TestImage image = codec_testing::CameraCrop(10, 20, 30, 20);
+    WriteImage(dir, "in.pgm", image, true);
+    ASSERT_EQ(RunIn(dir, "mojette-encode", {"in.pgm", "good.mjc"}).status, 0);
+    const std::string coded = std::to_string(ReadFile(dir / "good.mjc").size() - codec::kHeaderBytes);
+    struct Case {
+        const char* name;
+        std::string piped;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a whole file", "cat good.mjc", 0, ""},
+        {"a file and then 30 MB", "{ cat good.mjc; head -c 30000000 /dev/zero; }", 1,
+         "mojette-decode: ERROR: /dev/stdin holds more than the " + coded + " coded bytes its header declares.\n"},
+        {"a file cut short", "head -c 100 good.mjc", 1, "(the file is cut short)"},
+        {"30 MB of zeros", "head -c 30000000 /dev/zero", 1,
+         "mojette-decode: ERROR: the file is not a Mojette coded image (no MJTC at its start).\n"},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir / "out.pgm").c_str());
+        RunOptions options;
+        options.piped = c.piped;
+        const ProgramRun run = RunIn(dir, "mojette-decode", {"/dev/stdin", "out.pgm"}, options);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        // A whole line is the whole of standard error.
+        if (!c.error.empty() && c.error.back() == '\n') {
+            EXPECT_EQ(run.err, c.error) << c.name;
+        } else {
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << ": " << run.err;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels);
+        } else {
+            EXPECT_FALSE(FileExists(dir / "out.pgm")) << c.name;
+        }
+    }
+}
+
+TEST(MojetteDecode, AnEndlessDeviceStopsAtItsHeader) {
+    const WorkDir dir;
+    const ProgramRun run = RunIn(dir, "mojette-decode", {"/dev/zero", "out.pgm"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "mojette-decode: ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
+    EXPECT_FALSE(FileExists(dir / "out.pgm"));
+}
+
 #if MOJETTE_PNG_INPUT
 // A PNG image is coded as the experiment runner reads it: the decoded PGM
 // holds the same grey levels.
@@ -194,6 +427,7 @@ TEST(MojetteEncodeDecode, CodesAPngImageAsTheRunnerReadsIt) {
     const InputImage input = ReadInputImage(png);
     EXPECT_EQ(ReadImage(dir / "shapes.pgm", static_cast<long>(input.pixels.size())), input.pixels);
 }
+
 #endif
 
 }  // namespace
