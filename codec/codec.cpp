@@ -6,9 +6,12 @@
 #include "codec/crc32.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
+#include "context/codec_driver.hpp"
 #include "context/codec_stream.hpp"
+#include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/stats/entropy.hpp"
+#include "single/arguments.hpp"
 
 namespace codec {
 
@@ -28,11 +31,23 @@ std::uint32_t SamplesCrc(const int* pixels, long count) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
-                                      EncodeFigures* figures) {
+void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) {
     if (width < 1 || height < 1) Fatal("ERROR: an image of %d by %d pixels cannot be coded.\n", width, height);
     if (maxval < 1 || maxval > 255)
         Fatal("ERROR: maximum value %d is outside 1 to 255; the coded file holds 8-bit images.\n", maxval);
+    // ctxcodec's checks before it reads an image, in their order, with their
+    // messages: it codes a portrait image on its side.
+    const int P = std::max(width, height), Q = std::min(width, height);
+    single::CheckImageAndProjections(P, Q, N, 2);
+    if (rounds < 1 || rounds > ctxcodec::kMaxRounds)
+        Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", rounds, ctxcodec::kMaxRounds);
+    single::CheckBufferSizes(P, Q, N, rounds::LargestBinsOf({P, Q}, N));
+    single::CheckBufferSizes(P, Q, N, ctxcodec::PlanRounds(P, Q, N, rounds).largestStride);
+}
+
+std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                      EncodeFigures* figures) {
+    CheckEncodeArguments(width, height, N, rounds, maxval);
     const long count = static_cast<long>(width) * height;
     for (long k = 0; k < count; ++k)
         if (pixels[k] < 0 || pixels[k] > maxval)

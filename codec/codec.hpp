@@ -34,6 +34,11 @@ struct EncodeFigures {
     std::size_t fileBytes = 0;     // the whole file, header included
 };
 
+// Refuses, with EncodeImage's own FatalError, a size, N, rounds or maximum
+// value that EncodeImage would refuse, from those figures alone: what a
+// caller checks against an image file's header before it reads the pixels.
+void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval);
+
 // Codes a width by height image of grey levels 0 .. maxval (maxval 1 .. 255)
 // with N projections over `rounds` rounds, as ctxcodec does.
 std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,

@@ -90,14 +90,18 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
 
 #if MOJETTE_PNG_INPUT
 // PNM through the suite's reader and PNG through libpng, as the experiment
-// runner reads them: 8-bit grey, or colour turned to BT.601 luma.
-Image ReadImage(const std::string& path) {
-    InputImage input = ReadInputImage(path);
-    if (input.kind == "ppm-blue")
+// runner reads them: 8-bit grey, or colour turned to BT.601 luma. The image
+// and the arguments are checked against the header before the pixels are
+// decoded: a small PNG may declare gigabytes of them.
+Image ReadImage(const std::string& path, const Arguments& a) {
+    const InputHeader header = PeekInputImage(path);
+    if (header.kind == "ppm-blue")
         Fatal("ERROR: %s is a colour image; mojette-encode codes greyscale images (P2, P5) and PNG.\n", path.c_str());
-    if (input.maxval > 255)
+    if (header.maxval > 255)
         Fatal("ERROR: %s has maximum value %d; mojette-encode codes 8-bit images (at most 255).\n", path.c_str(),
-              input.maxval);
+              header.maxval);
+    CheckEncodeArguments(header.width, header.height, a.N, a.rounds, header.maxval);
+    InputImage input = ReadInputImage(path);
     Image image;
     image.width = input.width;
     image.height = input.height;
@@ -106,7 +110,7 @@ Image ReadImage(const std::string& path) {
     return image;
 }
 #else
-Image ReadImage(const std::string& path) {
+Image ReadImage(const std::string& path, const Arguments& a) {
     const std::vector<std::uint8_t> start = [&] {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) Fatal("ERROR: %s could not be opened: %s.\n", path.c_str(), std::strerror(errno));
@@ -125,6 +129,7 @@ Image ReadImage(const std::string& path) {
     if (header.width < 1 || header.height < 1 || header.maxval < 1)
         Fatal("ERROR: %s declares a %d by %d image of maximum value %d, which cannot be coded.\n", path.c_str(),
               header.width, header.height, header.maxval);
+    CheckEncodeArguments(header.width, header.height, a.N, a.rounds, header.maxval);
     // A header's size is believed only once the file holds its samples.
     mojette::ImageSource::File(path.c_str()).checkSize(header.width, header.height, Reporter::Silent());
     Image image;
@@ -200,7 +205,7 @@ int EncodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, true);
         if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const Image image = ReadImage(a.files[0]);
+        const Image image = ReadImage(a.files[0], a);
         EncodeFigures figures;
         const std::vector<std::uint8_t> file =
             EncodeImage(image.pixels.data(), image.width, image.height, a.N, a.rounds, image.maxval, &figures);

@@ -18,6 +18,16 @@ struct InputImage {
 // is neither a PNM nor a PNG file, or is damaged.
 InputImage ReadInputImage(const std::string& path);
 
+// What the file's header says, read without its samples, so that a caller
+// can check its arguments against the image before it pays for the pixels
+// (a PNG of a few kilobytes may declare gigabytes of them). The same checks
+// and refusals as ReadInputImage's up to its samples.
+struct InputHeader {
+    int width = 0, height = 0, maxval = 0;
+    std::string kind;  // as InputImage's
+};
+InputHeader PeekInputImage(const std::string& path);
+
 // True when the first bytes of the file are those of a PNM or a PNG file.
 bool LooksLikeImage(const std::string& path);
 

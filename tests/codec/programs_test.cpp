@@ -25,6 +25,8 @@
 #include "tests/support/support.hpp"
 
 #if MOJETTE_PNG_INPUT
+#include <png.h>
+
 #include "input/image_input.hpp"
 #endif
 
@@ -428,6 +430,48 @@ TEST(MojetteEncodeDecode, CodesAPngImageAsTheRunnerReadsIt) {
     EXPECT_EQ(ReadImage(dir / "shapes.pgm", static_cast<long>(input.pixels.size())), input.pixels);
 }
 
+// A 1-bit PNG of black pixels: some 31 KB that declare width x height pixels.
+void WriteBlackPng(const std::string& path, int width, int height) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// The arguments are checked against the header alone: the pixels of this
+// PNG would take over a gigabyte.
+TEST(MojetteEncode, ChecksItsArgumentsAgainstTheHeaderBeforeDecodingThePixels) {
+    const WorkDir dir;
+    WriteBlackPng(dir / "bomb.png", 16000, 16000);
+    struct Case {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-n", "1"}, "mojette-encode: ERROR: number of projections N = 1 is outside the allowed range 2 to Q - 1 = 15999.\n"},
+        {{"-n", "16000"}, "N = 16000 is outside the allowed range 2 to Q - 1 = 15999"},
+        {{"-r", "0"}, "mojette-encode: ERROR: number of rounds 0 is outside the allowed range 1 to 20.\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"bomb.png", "out.mjc"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = RunIn(dir, "mojette-encode", args);
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_LT(run.peakMegabytes, 200) << c.message;
+        EXPECT_FALSE(FileExists(dir / "out.mjc"));
+    }
+}
 #endif
 
 }  // namespace

@@ -46,6 +46,15 @@ void WritePng(const std::string& path, int width, int height, int colourType, in
     std::fclose(file);
 }
 
+// The header alone says what the whole read hands out.
+void ExpectHeaderOf(const std::string& path, const InputImage& image) {
+    const InputHeader header = PeekInputImage(path);
+    EXPECT_EQ(image.width, header.width) << path;
+    EXPECT_EQ(image.height, header.height) << path;
+    EXPECT_EQ(image.maxval, header.maxval) << path;
+    EXPECT_EQ(image.kind, header.kind) << path;
+}
+
 TEST(ReadInputImage, Png_EveryGreyDepthAndColourForm_LevelsMaxvalAndKind) {
     const std::vector<png_color> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {10, 20, 30}};
     struct Case {
@@ -81,6 +90,7 @@ TEST(ReadInputImage, Png_EveryGreyDepthAndColourForm_LevelsMaxvalAndKind) {
         EXPECT_EQ(c.pixels, image.pixels) << c.name;
         EXPECT_EQ(c.maxval, image.maxval) << c.name;
         EXPECT_EQ(c.kind, image.kind) << c.name;
+        ExpectHeaderOf(path, image);
     }
     // Exact in integers: 28.5 goes up, 1.495 down, 0.57 up.
     EXPECT_EQ(29, Luma601(0, 0, 250));
@@ -111,6 +121,7 @@ TEST(ReadInputImage, Pnm_TheSuitesReader_GreyAsItIsColourKeepsBlue) {
         EXPECT_EQ(c.pixels, image.pixels) << c.name;
         EXPECT_EQ(c.maxval, image.maxval) << c.name;
         EXPECT_EQ(c.kind, image.kind) << c.name;
+        ExpectHeaderOf(dir / c.name, image);
     }
 }
 
@@ -135,6 +146,11 @@ TEST(ReadInputImage, UnreadableFile_ErrorNamesFileAndReason) {
         EXPECT_EQ(c.message, testing_support::FatalMessage([&] { ReadInputImage(c.path); })) << c.path;
     const std::string cut = testing_support::FatalMessage([&] { ReadInputImage(dir / "cut.png"); });
     EXPECT_EQ(0u, cut.find("ERROR: " + (dir / "cut.png") + " is not a readable PNG file: ")) << cut;
+    // A header the whole read refuses is refused by its look at the header alone.
+    for (const char* name : {"none.pgm", "words.txt", "cut.png"})
+        EXPECT_EQ(testing_support::FatalMessage([&] { ReadInputImage(dir / name); }),
+                  testing_support::FatalMessage([&] { PeekInputImage(dir / name); }))
+            << name;
 }
 
 }  // namespace
