@@ -48,6 +48,8 @@ bool NamedForItsImage(const std::string& name) {
 TEST(FuzzDecode, CorpusHoldsWholeFilesAndDamagedOnes) {
     const std::vector<CorpusFile> corpus = Corpus();
     ASSERT_GE(corpus.size(), 5u);
+    // The counts that only many coded bytes allow are reached from a file beyond 64 KB.
+    EXPECT_TRUE(std::any_of(corpus.begin(), corpus.end(), [](const CorpusFile& f) { return f.bytes.size() > (1u << 16); }));
     for (const CorpusFile& f : corpus) {
         EXPECT_EQ(LLVMFuzzerTestOneInput(f.bytes.data(), f.bytes.size()), 0) << f.name;
         const bool whole = NamedForItsImage(f.name);

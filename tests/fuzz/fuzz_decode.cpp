@@ -21,11 +21,19 @@ void DecodeOrRefuse(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// Most branches of the header and the coder are reached by files of a few
+// kilobytes; larger ones reach the counts of ints and bytes that only many
+// coded bytes allow, up to the decoder's buffers growing block after block.
+// Not much larger: the cheapest coded bytes really decode to some 700 ints
+// each, so 1 MB of them is 2.8 GB of stream that the data do fill, which the
+// fuzzing pass's memory limit would count against the decoder. The pass's
+// -max_len (fuzz_decode.max_len) is this size.
+constexpr std::size_t kLargestInput = 96 * 1024;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Files of a few kilobytes reach every branch of the header and the coder.
-    if (size > (1u << 16)) return 0;
+    if (size > kLargestInput) return 0;
     DecodeOrRefuse(data, size);
     if (size >= codec::kHeaderBytes) {
         std::vector<std::uint8_t> sealed(data, data + size);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the corpus of fuzz_decode again with the built mojette-encode: three
-# whole files (named for their image, N and rounds) and two damaged ones. Run
+# Writes the corpus of fuzz_decode again with the built mojette-encode: four
+# whole files (named for their image, N and rounds), one of them larger than
+# 64 KB, and two damaged ones. Run
 # it after a change of the coded format; codec_test checks that the files
 # named for their image are what EncodeImage writes today.
 # Usage: tests/fuzz/make_decode_corpus.sh BIN_DIR
@@ -25,6 +26,15 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
     echo
 } > "$work/noise.pgm"
 
+# wide noise: 220 x 220 of the same sequence, 8 bits a pixel that no coder
+# saves: a file of some 70 KB.
+{
+    printf 'P2\n220 220\n255\n'
+    s=11
+    for ((k = 0; k < 220 * 220; ++k)); do s=$(((s * 1103515245 + 12345) % 2147483648)); printf '%d\n' $(((s >> 16) % 256)); done
+} > "$work/wide.pgm"
+
+"$bin/mojette-encode" "$work/wide.pgm" "$out/wide_noise_220x220_n8_r1.mjc" -n 8 -r 1
 "$bin/mojette-encode" "$work/tiny.pgm" "$out/tiny_4x3_n2_r1.mjc" -n 2 -r 1
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/smooth_20x16_n4_r2.mjc" -n 4 -r 2
 "$bin/mojette-encode" "$work/noise.pgm" "$out/noise_portrait_13x18_n3_r3.mjc" -n 3 -r 3
