@@ -35,6 +35,8 @@ int SweepMain(int argc, const char* const* argv, const CoderCall& call) {
         }
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
+        // A file size limit (ulimit -f) is then a failed write, which stops the sweep as a full disk does.
+        std::signal(SIGXFSZ, SIG_IGN);
         return RunSweep(line, call, stdout, stderr);
     } catch (const FatalError& e) {
         std::fputs(e.what(), stderr);
