@@ -21,6 +21,8 @@ extern "C" void OnSignal(int signal) {
 int SweepMain(int argc, const char* const* argv, const CoderCall& call) {
     try {
         const CommandLine line = ParseCommandLine(argc, argv);
+        // A file size limit (ulimit -f) is then a failed write, which stops a sweep as a full disk does.
+        std::signal(SIGXFSZ, SIG_IGN);
         switch (line.command) {
             case Command::help:
                 std::printf("%s\n%s", kUsage, kHelp);
@@ -35,8 +37,6 @@ int SweepMain(int argc, const char* const* argv, const CoderCall& call) {
         }
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
-        // A file size limit (ulimit -f) is then a failed write, which stops the sweep as a full disk does.
-        std::signal(SIGXFSZ, SIG_IGN);
         return RunSweep(line, call, stdout, stderr);
     } catch (const FatalError& e) {
         std::fputs(e.what(), stderr);

@@ -61,7 +61,7 @@ std::vector<Shard> ReadShards(const Options& o) {
     for (std::size_t k = 0; k < o.inputs.size(); ++k) {
         Shard& s = shards[k];
         s.given = o.inputs[k];
-        s.folder = s.given.back() == '/' ? s.given : s.given + '/';
+        s.folder = !s.given.empty() && s.given.back() == '/' ? s.given : s.given + '/';
         std::string why;
         if (!ReadMeta(s.folder + "meta.json", &s.meta, &why))
             Fatal("ERROR: %smeta.json cannot be merged: %s.\n", s.folder.c_str(), why.c_str());
