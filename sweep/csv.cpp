@@ -1,12 +1,9 @@
 #include "sweep/csv.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "lib/fatal.hpp"
+#include "sweep/safe_files.hpp"
 
 namespace sweep {
 
@@ -22,7 +19,7 @@ std::string CsvLine(const Record& fields) {
         line += '"';
         for (char c : f) {
             if (c == '"') line += '"';
-            line += (c == '\n' || c == '\r') ? ' ' : c;
+            line += c;
         }
         line += '"';
     }
@@ -30,17 +27,27 @@ std::string CsvLine(const Record& fields) {
     return line;
 }
 
-bool ParseCsvLine(std::string_view line, Record* fields) {
+namespace {
+
+// Reads the record that starts at `*at`. Returns false when it is not well
+// formed or not ended by '\n' (then `*at` is past the line end that follows
+// the fault, or at the end of the text).
+bool NextRecord(std::string_view text, std::size_t* at, Record* fields) {
     fields->clear();
-    std::size_t i = 0;
+    std::size_t i = *at;
+    auto skipLine = [&] {
+        const std::size_t end = text.find('\n', i);
+        *at = end == std::string_view::npos ? text.size() : end + 1;
+        return false;
+    };
     for (;;) {
         std::string field;
-        if (i < line.size() && line[i] == '"') {
+        if (i < text.size() && text[i] == '"') {
             ++i;
             for (;;) {
-                if (i >= line.size()) return false;  // unterminated quote
-                if (line[i] == '"') {
-                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                if (i >= text.size()) return skipLine();  // unterminated quote: a write cut short
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
                         field += '"';
                         i += 2;
                         continue;
@@ -48,38 +55,38 @@ bool ParseCsvLine(std::string_view line, Record* fields) {
                     ++i;
                     break;
                 }
-                field += line[i++];
+                field += text[i++];
             }
-            if (i < line.size() && line[i] != ',') return false;
         } else {
-            while (i < line.size() && line[i] != ',') {
-                if (line[i] == '"') return false;
-                field += line[i++];
-            }
+            while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '"') field += text[i++];
+            if (i < text.size() && text[i] == '"') return skipLine();
+            // A line end written as "\r\n" reads as '\n'.
+            if (i < text.size() && text[i] == '\n' && !field.empty() && field.back() == '\r') field.pop_back();
         }
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         fields->push_back(std::move(field));
-        if (i >= line.size()) return true;
-        ++i;  // the comma
+        if (i >= text.size()) {
+            *at = i;
+            return false;  // no '\n': cut short
+        }
+        if (text[i] == '\n') {
+            *at = i + 1;
+            return true;
+        }
+        if (text[i] != ',') return skipLine();
+        ++i;
     }
 }
 
-CsvTable ReadCsv(const std::string& path) {
+}  // namespace
+
+CsvTable ParseCsv(std::string_view text) {
     CsvTable table;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return table;
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
-    std::size_t start = 0;
+    std::size_t at = 0;
     bool first = true;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) break;  // cut short
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        start = end + 1;
-        Record fields;
-        if (!ParseCsvLine(line, &fields)) continue;
+    Record fields;
+    while (at < text.size()) {
+        if (!NextRecord(text, &at, &fields)) continue;
         if (first) {
             table.header = std::move(fields);
             first = false;
@@ -90,16 +97,18 @@ CsvTable ReadCsv(const std::string& path) {
     return table;
 }
 
+CsvTable ReadCsv(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream all;
+    all << in.rdbuf();
+    return ParseCsv(all.str());
+}
+
 void WriteCsv(const std::string& path, const CsvTable& table) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) Fatal("ERROR: %s could not be written: %s.\n", temporary.c_str(), std::strerror(errno));
     std::string text = CsvLine(table.header);
     for (const Record& row : table.rows) text += CsvLine(row);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) Fatal("ERROR: %s could not be written.\n", temporary.c_str());
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        Fatal("ERROR: %s could not be replaced: %s.\n", path.c_str(), std::strerror(errno));
+    ReplaceFile(path, text);
 }
 
 }  // namespace sweep

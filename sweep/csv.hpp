@@ -1,7 +1,8 @@
 #pragma once
-// The comma-separated tables of a results folder: RFC 4180 quoting (a field
-// holding a comma, a quote or a line end is quoted, quotes doubled), one
-// record a line, every record ending in '\n'.
+// The comma-separated tables of a results folder, as RFC 4180 has them: a
+// field holding a comma, a quote or a line end is quoted, its quotes doubled,
+// and every record ends in '\n'. A line end inside a quoted field stays, so
+// that every name reads back as it was written.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,21 +11,21 @@ namespace sweep {
 
 using Record = std::vector<std::string>;
 
-// The line of `fields`, '\n' included. Line ends inside a field become spaces,
-// so that a record is always one line.
+// The text of `fields` as one record, '\n' included.
 std::string CsvLine(const Record& fields);
-
-// False when `line` (without its '\n') is not a well-formed record.
-bool ParseCsvLine(std::string_view line, Record* fields);
 
 struct CsvTable {
     Record header;
     std::vector<Record> rows;
 };
 
-// The table of `path`; a missing file gives an empty table. A last line
-// without its '\n' (a write cut short) and lines of another field count than
-// the header's are dropped: what is left is every record written whole.
+// The table of `text`: its first record is the header. A last record
+// without its '\n' (a write cut short), a record that is not well formed
+// (it is skipped up to the next line end) and one of another field count
+// than the header's are dropped: what is left is every record written whole.
+CsvTable ParseCsv(std::string_view text);
+
+// The table of the file `path`; a missing file gives an empty table.
 CsvTable ReadCsv(const std::string& path);
 
 // Writes the table to `path` through a temporary file renamed over it, so

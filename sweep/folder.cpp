@@ -17,6 +17,7 @@
 #include "sweep/baselines.hpp"
 #include "sweep/json.hpp"
 #include "sweep/rows.hpp"
+#include "sweep/safe_files.hpp"
 
 #ifndef MOJETTE_VERSION
 #define MOJETTE_VERSION "unknown"
@@ -41,35 +42,6 @@ std::string Strings(const std::vector<std::string>& items) {
 }
 std::string Ints(const std::vector<int>& items) {
     return Array(items, [](int v) { return std::to_string(v); });
-}
-
-bool StringsOf(const JsonObject& o, const char* key, std::vector<std::string>* out) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->second.kind != JsonValue::Kind::array) return false;
-    out->clear();
-    for (const JsonValue& v : it->second.items) {
-        if (v.kind != JsonValue::Kind::string) return false;
-        out->push_back(v.text);
-    }
-    return true;
-}
-
-bool IntsOf(const JsonObject& o, const char* key, std::vector<int>* out) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->second.kind != JsonValue::Kind::array) return false;
-    out->clear();
-    for (const JsonValue& v : it->second.items) {
-        if (v.kind != JsonValue::Kind::number) return false;
-        out->push_back(static_cast<int>(v.number));
-    }
-    return true;
-}
-
-bool NumberOf(const JsonObject& o, const char* key, double* out) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->second.kind != JsonValue::Kind::number) return false;
-    *out = it->second.number;
-    return true;
 }
 
 }  // namespace
@@ -100,46 +72,6 @@ std::string MetaJson(const Meta& m) {
         << "  \"merged\": " << Strings(m.merged) << "\n"
         << "}\n";
     return out.str();
-}
-
-bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
-    std::string text;
-    if (!ReadText(path, &text)) {
-        *why = "it could not be read";
-        return false;
-    }
-    JsonObject o;
-    std::vector<std::string> coders, modes;
-    double cores = 0, shard = 0, shards = 0, runs = 0, total = 0;
-    if (!ParseJsonObject(text, &o) || !StringsOf(o, "command", &m->command) || !StringsOf(o, "images", &m->plan.images) ||
-        !StringsOf(o, "coders", &coders) || !StringsOf(o, "modes", &modes) || !IntsOf(o, "n", &m->plan.ns) ||
-        !IntsOf(o, "rounds", &m->plan.rounds) || !NumberOf(o, "cores", &cores) || !NumberOf(o, "shard", &shard) ||
-        !NumberOf(o, "shards", &shards) || !NumberOf(o, "runs", &runs) || !NumberOf(o, "runs_total", &total)) {
-        *why = "it is not the meta.json of a sweep";
-        return false;
-    }
-    m->plan.coders.clear();
-    for (const std::string& name : coders) {
-        mojette::Coder c;
-        if (!mojette::CoderFromName(name, &c)) {
-            *why = "it names an unknown coder " + name;
-            return false;
-        }
-        m->plan.coders.push_back(c);
-    }
-    m->plan.modes.clear();
-    for (const std::string& mode : modes) m->plan.modes.push_back(mode == "intra" ? 0 : 1);
-    m->cores = static_cast<int>(cores);
-    m->shard = static_cast<int>(shard);
-    m->shards = static_cast<int>(shards);
-    m->runs = static_cast<long>(runs);
-    m->runsTotal = static_cast<long>(total);
-    const auto finished = o.find("finished");
-    m->finished = finished != o.end() && finished->second.boolean;
-    if (o.count("start")) m->start = o["start"].text;
-    if (o.count("end")) m->end = o["end"].text;
-    StringsOf(o, "merged", &m->merged);
-    return true;
 }
 
 std::string ErrorKey(const std::string& image) { return RunKey(image, "", "", "", ""); }
@@ -177,10 +109,11 @@ void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, st
     SortBaselines(plan, &baselines);
     WriteCsv(out + "results.csv", {ResultHeader(), results});
     WriteCsv(out + "baselines.csv", {BaselineHeader(), baselines});
-    meta.end = UtcNow();
-    WriteText(out + "meta.json", MetaJson(meta));
+    // meta.json last: it says the sweep finished only once every other file is whole.
     const std::string table = SummaryTable(plan, results, baselines);
     WriteText(out + "summary.md", "# Sweep summary\n\n" + table);
+    meta.end = UtcNow();
+    WriteText(out + "meta.json", MetaJson(meta));
     if (summary) {
         std::fputs(table.c_str(), summary);
         std::fflush(summary);
@@ -277,14 +210,6 @@ bool ReadText(const std::string& path, std::string* text) {
     return true;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) Fatal("ERROR: %s could not be written: %s.\n", temporary.c_str(), std::strerror(errno));
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written) Fatal("ERROR: %s could not be written.\n", temporary.c_str());
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        Fatal("ERROR: %s could not be replaced: %s.\n", path.c_str(), std::strerror(errno));
-}
+void WriteText(const std::string& path, const std::string& text) { ReplaceFile(path, text); }
 
 }  // namespace sweep

@@ -12,6 +12,7 @@
 namespace sweep {
 
 struct Meta {
+    std::string version;               // the suite's, as read back (written: this build's)
     std::vector<std::string> command;  // the runner's arguments, program name first
     std::string start, end;            // UTC, ISO 8601
     int cores = 1;                     // runs at a time
@@ -23,7 +24,8 @@ struct Meta {
 };
 
 std::string MetaJson(const Meta& meta);
-// False, with the reason in `why`, when `path` is no meta.json of the runner.
+// False, with the reason in `why`, when `path` is no meta.json of the runner
+// (meta_reader.cpp, with its checks).
 bool ReadMeta(const std::string& path, Meta* meta, std::string* why);
 
 // The key of an unreadable image's one row.
@@ -48,6 +50,7 @@ const char* SweepVersion();
 // Creates `path` and its parents; throws FatalError when it cannot.
 void MakeFolders(const std::string& path);
 bool ReadText(const std::string& path, std::string* text);
+// Replaces `path` with `text` through a temporary file; FatalError on failure.
 void WriteText(const std::string& path, const std::string& text);
 
 }  // namespace sweep

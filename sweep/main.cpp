@@ -21,6 +21,8 @@ extern "C" void OnSignal(int signal) {
 int SweepMain(int argc, const char* const* argv, const CoderCall& call) {
     try {
         const CommandLine line = ParseCommandLine(argc, argv);
+        // A file size limit (ulimit -f) is then a failed write, which stops a sweep as a full disk does.
+        std::signal(SIGXFSZ, SIG_IGN);
         switch (line.command) {
             case Command::help:
                 std::printf("%s\n%s", kUsage, kHelp);

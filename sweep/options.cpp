@@ -10,7 +10,7 @@
 namespace sweep {
 
 const char kUsage[] = "usage: mojette-sweep [options] IMAGE|FOLDER ...\n"
-                      "       mojette-sweep merge DIR ... --out DIR\n";
+                      "       mojette-sweep merge DIR ... --out DIR [--force]\n";
 
 const char kHelp[] =
     "Runs Mojette coders over images, in process and on every core, beside the\n"
@@ -23,7 +23,8 @@ const char kHelp[] =
     "  --out DIR        the results folder (default ./sweep/)\n"
     "  --files          keep every run's output images under DIR/files/, one folder a run\n"
     "  --previews       PNG previews of the input and of each run's residuals under DIR/previews/\n"
-    "  --resume         skip the runs already in DIR/results.csv\n"
+    "  --resume         finish the sweep that DIR holds: skip the runs already in DIR/results.csv\n"
+    "  --force          replace the results of an earlier sweep in DIR\n"
     "  --shard K/M      run only the K-th of M fixed slices of the runs\n"
     "  --help, --version\n\n"
     "Writes results.csv, baselines.csv, meta.json and summary.md under DIR and\n"
@@ -129,8 +130,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.out = next();
             if (o.out.empty()) Usage("--out takes a folder, not", o.out);
             outGiven = true;
+        } else if (arg == "--force") {
+            o.force = flag();
         } else if (line.command == Command::merge) {
-            if (arg.rfind("--", 0) == 0) Usage("merge takes only folders and --out, not", arg);
+            if (arg.rfind("--", 0) == 0) Usage("merge takes only folders, --out and --force, not", arg);
+            if (arg.empty()) Usage("merge takes folders, not", arg);
             o.inputs.push_back(arg);
         } else if (arg == "--coders") {
             o.coders = ParseCoders(next());
@@ -169,6 +173,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (o.inputs.empty())
         Fatal("ERROR: %s\n%s", line.command == Command::merge ? "no folder to merge." : "no image or folder given.",
               kUsage);
+    if (o.resume && o.force) Usage("--resume goes on with a sweep and --force starts it afresh: give one, not", "--force");
     if (line.command == Command::merge && !outGiven) Fatal("ERROR: merge needs --out DIR.\n%s", kUsage);
     if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
     if (!o.out.empty() && o.out.back() != '/') o.out += '/';

@@ -15,6 +15,7 @@ struct Options {
     int jobs = 0;  // 0: every core
     std::string out = "./sweep/";
     bool files = false, previews = false, resume = false;
+    bool force = false;  // replace the results of an earlier sweep in `out`
     int shard = 1, shards = 1;  // K of M
 };
 

@@ -14,9 +14,12 @@
 #include "lib/fatal.hpp"
 #include "sweep/baselines.hpp"
 #include "sweep/folder.hpp"
+#include "sweep/folder_lock.hpp"
+#include "sweep/meta_reader.hpp"
 #include "sweep/previews.hpp"
 #include "sweep/progress.hpp"
 #include "sweep/rows.hpp"
+#include "sweep/safe_files.hpp"
 
 namespace sweep {
 
@@ -28,36 +31,43 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Appends whole lines to a table and flushes each, so that an interrupted
-// sweep leaves every finished run in it.
+// Appends whole rows to a table, each written at once, so that an
+// interrupted sweep leaves every finished run in it. A row that cannot be
+// written (a full disk) is cut off again and the sweep told to stop: the
+// table always ends on a whole row.
 class Appender {
 public:
-    Appender(const std::string& path, const CsvTable& kept) {
-        WriteCsv(path, kept);
-        file_ = std::fopen(path.c_str(), "ab");
-        if (!file_) Fatal("ERROR: %s could not be opened for writing.\n", path.c_str());
-    }
-    ~Appender() { close(); }
-    Appender(const Appender&) = delete;
-    Appender& operator=(const Appender&) = delete;
+    // The table starts with the rows `kept`; a failed write sets `*stop`.
+    Appender(const std::string& path, const CsvTable& kept, std::atomic<bool>* stop)
+        : path_(path), stop_(stop), file_(Started(path, kept)) {}
 
     void add(const Record& row) {
         const std::string line = CsvLine(row);
         std::lock_guard<std::mutex> lock(mutex_);
+        std::string why;
+        if (!file_.append(line, &why)) {
+            if (failure_.empty()) failure_ = path_ + " could not be written: " + why;
+            *stop_ = true;
+            return;
+        }
         rows_.push_back(row);
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
     }
     const std::vector<Record>& rows() const { return rows_; }
-    void close() {
-        if (file_) std::fclose(file_);
-        file_ = nullptr;
-    }
+    // What the first failed write was, or "".
+    const std::string& failure() const { return failure_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    static const std::string& Started(const std::string& path, const CsvTable& kept) {
+        WriteCsv(path, kept);
+        return path;
+    }
+
+    std::string path_;
+    std::atomic<bool>* stop_;
+    AppendFile file_;
     std::mutex mutex_;
     std::vector<Record> rows_;
+    std::string failure_;
 };
 
 // An image read when its first piece of work needs it and let go after its last.
@@ -134,13 +144,32 @@ public:
         meta_.shards = o_.shards;
         meta_.plan = plan_;
         meta_.runsTotal = static_cast<long>(tasks_.size());
+        meta_.version = SweepVersion();
         MakeFolders(o_.out.substr(0, o_.out.size() - 1));
-        if (o_.resume) readFinished();
+        lock_ = std::make_unique<FolderLock>(o_.out);
+        const std::string held = HeldResultsFile(o_.out);
+        if (!held.empty() && o_.resume) {
+            checkSameSweep();
+            readFinished();
+        } else if (!held.empty() && !o_.force) {
+            Fatal("ERROR: %s already holds %s; finish that sweep with --resume, or give another --out (--force "
+                  "replaces it).\n",
+                  o_.out.c_str(), held.c_str());
+        } else if (!held.empty()) {
+            // The tables and meta.json are replaced as the sweep starts; an old summary would outlive a cut one.
+            std::remove((o_.out + "summary.md").c_str());
+        }
         listWork();
     }
 
     int run(std::FILE* summary, std::FILE* progressOut) {
-        Appender results(o_.out + "results.csv", keptResults_), baselines(o_.out + "baselines.csv", keptBaselines_);
+        // The tables first, then meta.json: a folder whose meta.json names this
+        // sweep never holds another sweep's rows.
+        Appender results(o_.out + "results.csv", keptResults_, &writeFailed_),
+            baselines(o_.out + "baselines.csv", keptBaselines_, &writeFailed_);
+        meta_.finished = false;
+        meta_.cores = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        WriteText(o_.out + "meta.json", MetaJson(meta_));
         results_ = &results;
         baselines_ = &baselines;
         Progress progress(progressOut, runs_);
@@ -152,7 +181,7 @@ public:
         }
         std::atomic<long> next{0};
         auto worker = [&] {
-            while (!stopRequested) {
+            while (!stopRequested && !writeFailed_) {
                 const long k = next++;
                 if (k >= static_cast<long>(work_.size())) return;
                 try {
@@ -164,23 +193,31 @@ public:
                 release(work_[k].image);
             }
         };
-        const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
-        meta_.cores = threads;
+        const int threads = meta_.cores;
         std::vector<std::thread> pool;
         for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
         worker();
         for (std::thread& t : pool) t.join();
         progress.stop();
-        results.close();
-        baselines.close();
-
         const bool interrupted = stopRequested.exchange(false);
+        // The tables end on whole rows and meta.json says the sweep is unfinished:
+        // --resume finishes it once the files can be written.
+        const std::string failure = !results.failure().empty() ? results.failure() : baselines.failure();
+        if (!failure.empty())
+            Fatal("ERROR: %s; the runs under way finished and no more started: --resume finishes the sweep.\n",
+                  failure.c_str());
+
         meta_.finished = !interrupted;
         std::vector<Record> allResults = std::move(keptResults_.rows), allBaselines = std::move(keptBaselines_.rows);
         allResults.insert(allResults.end(), results.rows().begin(), results.rows().end());
         allBaselines.insert(allBaselines.end(), baselines.rows().begin(), baselines.rows().end());
+        const int unreadable = unreadableImages(allResults);
         WriteResultsFolder(o_.out, plan_, meta_, std::move(allResults), std::move(allBaselines),
                            interrupted ? nullptr : summary);
+        // The rows stay; the status tells a script that some images were not swept.
+        if (!interrupted && unreadable > 0)
+            Fatal("ERROR: %d of the %zu images could not be read; their rows in %sresults.csv say why.\n",
+                  unreadable, plan_.images.size(), o_.out.c_str());
         if (!interrupted) return 0;
         if (progressOut)
             std::fprintf(progressOut,
@@ -190,6 +227,29 @@ public:
     }
 
 private:
+    // --resume goes on only with the sweep that the folder's meta.json describes.
+    void checkSameSweep() const {
+        Meta earlier;
+        std::string why;
+        if (!ReadMeta(o_.out + "meta.json", &earlier, &why))
+            Fatal("ERROR: %smeta.json cannot be resumed: %s.\n", o_.out.c_str(), why.c_str());
+        if (const char* part = PlanDifference(earlier, meta_, true))
+            Fatal("ERROR: %s holds another sweep: the %s differ; resume it with the command line that started it, "
+                  "or give another --out.\n",
+                  o_.out.c_str(), part);
+    }
+
+    // The images that could not be read: their rows in the table, and in a
+    // slice that does not own their row, the reads that failed here.
+    int unreadableImages(const std::vector<Record>& rows) const {
+        std::set<std::string> images;
+        for (const Record& row : rows)
+            if (IsImageErrorRow(row)) images.insert(row[kImage]);
+        for (std::size_t i = 0; i < plan_.images.size(); ++i)
+            if (!slots_[i].error.empty()) images.insert(plan_.images[i]);
+        return static_cast<int>(images.size());
+    }
+
     // What an earlier, interrupted sweep into this folder finished.
     void readFinished() {
         CsvTable r = ReadCsv(o_.out + "results.csv"), b = ReadCsv(o_.out + "baselines.csv");
@@ -294,6 +354,10 @@ private:
             const mojette::CoderResult result = call_(request, view, outputs);
             row = RunRow(plan_, task, picture, result, SecondsSince(start));
             if (task.coder == mojette::Coder::ctxcodec) AddCodedFile(row, task, picture);
+            // A run whose files are missing is not done: --resume makes it again.
+            if (o_.files && outputs.files.lost() > 0)
+                row[kStatus] = "failed: ERROR: " + std::to_string(outputs.files.lost()) + " output file" +
+                               (outputs.files.lost() == 1 ? "" : "s") + " could not be written under " + folder + "/";
         } catch (const FatalError& e) {
             row = StoppedRow(plan_, task, picture, "refused: " + Trimmed(e.what()), SecondsSince(start));
         } catch (const std::bad_alloc&) {
@@ -336,6 +400,8 @@ private:
     std::vector<Work> work_;
     long runs_ = 0;
     std::vector<ImageSlot> slots_;
+    std::unique_ptr<FolderLock> lock_;  // held from the first look at the folder to the end
+    std::atomic<bool> writeFailed_{false};
     Appender* results_ = nullptr;
     Appender* baselines_ = nullptr;
     Progress* progress_ = nullptr;

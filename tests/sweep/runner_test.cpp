@@ -149,13 +149,20 @@ TEST_F(RunnerTest, Merge_ShardMissingOrRepeatedOrUnfinished_Refused) {
     sweep::CsvTable s2 = ReadCsv(dir / "s2/results.csv");
     s2.rows.pop_back();
     sweep::WriteCsv(dir / "s2/results.csv", s2);
-    EXPECT_EQ("ERROR: the run " + (dir / "images/b.pgm") + " ctxcodec 2 rounds N = 4 is in none of the shards.\n",
+    EXPECT_EQ("ERROR: " + (dir / "s2") + "/results.csv lacks the run " + (dir / "images/b.pgm") +
+                  " ctxcodec 2 rounds N = 4 of shard 2/2.\n",
               testing_support::FatalMessage([&] { Sweep({"merge", dir / "s1", dir / "s2", "--out", dir / "m"}, FakeCoder{}); }));
 }
 
-TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRun) {
+TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRunThenStatusOne) {
     testing_support::WriteFile(dir / "images/c.pgm", "P5\n4 4\n255\nab");
-    ASSERT_EQ(0, Sweep(Args("out"), FakeCoder{}));
+    // The rows are written, then the sweep ends as an error, so that a script notices.
+    EXPECT_EQ("ERROR: 1 of the 3 images could not be read; their rows in " + (dir / "out") + "/results.csv say why.\n",
+              testing_support::FatalMessage([&] { Sweep(Args("out"), FakeCoder{}); }));
+    std::string why;
+    sweep::Meta meta;
+    ASSERT_TRUE(sweep::ReadMeta(dir / "out/meta.json", &meta, &why)) << why;
+    EXPECT_TRUE(meta.finished);
     const std::vector<Record> rows = Rows("out");
     ASSERT_EQ(2u * 12 + 1, rows.size());
     const Record& error = rows.back();

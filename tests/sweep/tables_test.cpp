@@ -20,24 +20,23 @@ TEST(Csv, Record_AnyFieldText_ReadsBackAsWritten) {
         {"a,b", "say \"no\"", ",", "\"\""},
         {"refused: ERROR: P = 512, N = 9 gives 26 > 18 for the pair (0, 1). Use another N."},
         {""},
+        {"two\nlines", "cr\r\nlf", "\n"},
     };
     for (const Record& fields : cases) {
         const std::string line = sweep::CsvLine(fields);
         ASSERT_EQ('\n', line.back());
-        Record back;
-        ASSERT_TRUE(sweep::ParseCsvLine(std::string_view(line).substr(0, line.size() - 1), &back)) << line;
-        EXPECT_EQ(fields, back) << line;
+        EXPECT_EQ(fields, sweep::ParseCsv(line).header) << line;
     }
-    // A line end inside a field would split the record: it becomes a space.
-    EXPECT_EQ("\"two lines\"\n", sweep::CsvLine({"two\nlines"}));
+    // A line end inside a field stays in its quotes.
+    EXPECT_EQ("\"two\nlines\"\n", sweep::CsvLine({"two\nlines"}));
 }
 
 TEST(Csv, ReadCsv_LastLineCutShortOrWrongWidth_Dropped) {
     testing_support::WorkDir dir;
-    testing_support::WriteFile(dir / "t.csv", "a,b\n1,2\n3\n\"x,y\",4\n5,\"6");
+    testing_support::WriteFile(dir / "t.csv", "a,b\n1,2\n3\n\"x,y\",4\n\"p\nq\",r\r\nbad\"quote,s\n5,\"6\n7\"");
     const sweep::CsvTable t = sweep::ReadCsv(dir / "t.csv");
     EXPECT_EQ((Record{"a", "b"}), t.header);
-    EXPECT_EQ((std::vector<Record>{{"1", "2"}, {"x,y", "4"}}), t.rows);
+    EXPECT_EQ((std::vector<Record>{{"1", "2"}, {"x,y", "4"}, {"p\nq", "r"}}), t.rows);
 }
 
 TEST(Json, Object_WrittenStrings_ReadBack) {
@@ -49,6 +48,19 @@ TEST(Json, Object_WrittenStrings_ReadBack) {
     EXPECT_EQ(16, o["n"].items[2].number);
     EXPECT_TRUE(o["t"].boolean);
     EXPECT_FALSE(sweep::ParseJsonObject("{\"a\": [1, 2}", &o));
+}
+
+TEST(Json, Object_MalformedOrTooDeep_Refused) {
+    sweep::JsonObject o;
+    ASSERT_TRUE(sweep::ParseJsonObject("{\"a\": {\"b\": [[1], {}]}, \"e\": \"\\u00e9\\r\\/\"}", &o));
+    EXPECT_EQ("\xc3\xa9\r/", o["e"].text);
+    for (const std::string& text : {"{\"a\": " + std::string(100000, '['), "{\"a\": [" + std::string(100, '[') +
+                                   std::string(100, ']') + "]}", std::string("{\"a\": 1} x"),
+                                   std::string("{\"a\": 1, \"a\": 2}"), std::string("{\"a\": \"\\u12\"}"),
+                                   std::string("{\"a\": +1}"), std::string("{\"a\": 1e999}"),
+                                   std::string("{\"a\": nan}"), std::string("{\"a\": \"\\q\"}"),
+                                   std::string("{\"a\": \"tab\there\"}")})
+        EXPECT_FALSE(sweep::ParseJsonObject(text, &o)) << text.substr(0, 40);
 }
 
 TEST(IntList, Text_ValuesOrRefusal) {
@@ -119,7 +131,9 @@ TEST(CommandLine, BadArguments_RefusedWithTheReason) {
         {{"--files=yes", "a"}, "ERROR: no value is taken by '--files'."},
         {{"--out=", "a"}, "ERROR: --out takes a folder, not ''."},
         {{"merge", "s1"}, "ERROR: merge needs --out DIR."},
-        {{"merge", "s1", "--n", "2", "--out", "m"}, "ERROR: merge takes only folders and --out, not '--n'."},
+        {{"merge", "s1", "--n", "2", "--out", "m"}, "ERROR: merge takes only folders, --out and --force, not '--n'."},
+        {{"merge", "", "--out", "m"}, "ERROR: merge takes folders, not ''."},
+        {{"--resume", "--force", "a"}, "ERROR: --resume goes on with a sweep and --force starts it afresh: give one, not '--force'."},
     };
     for (const Case& c : cases) {
         const std::string message = testing_support::FatalMessage([&] { Parsed(c.args); });
