@@ -23,6 +23,7 @@ python=(
   python3-setuptools python3-wheel  # the build backend behind pip install --no-build-isolation
   python3-venv       # the virtual environment that the module installs into
   python3-pytest     # the module's tests
+  python3-pandas     # mojette.sweep_frame (optional for users; its test runs where it is)
 )
 test=(
   libgtest-dev libgmock-dev  # unit tests

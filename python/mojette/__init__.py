@@ -23,6 +23,9 @@ from . import _mojette
 from ._mojette import EntropyBlock, Error, Result, coders
 
 __version__ = _mojette.__version__
+# Named where they are used from: mojette.Error in a traceback, not mojette._mojette.Error.
+for _type in (Error, Result, EntropyBlock):
+    _type.__module__ = __name__
 __all__ = [
     "Error", "Result", "EntropyBlock", "coders", "read_image", "run", "directions", "project", "inverse",
     "encode", "decode", "sweep", "sweep_frame",
