@@ -50,9 +50,10 @@ std::vector<std::pair<int, int>> Directions(int n, int width, int height) {
 }
 
 py::list Project(const IntArray& image, int n) {
+    if (image.ndim() != 2) Fatal("ERROR: an image is a 2-D array of rows and columns.\n");
+    const int P = static_cast<int>(image.shape(1)), Q = static_cast<int>(image.shape(0));
+    Geometry g = MakeGeometry(n, P, Q);  // before the buffers are had
     const Pixels pixels = CopyPixels(image);
-    const int P = pixels.width, Q = pixels.height;
-    Geometry g = MakeGeometry(n, P, Q);
     // A bin sums at most one pixel of each row.
     const long brightest = pixels.values.empty() ? 0 : *std::max_element(pixels.values.begin(), pixels.values.end());
     if (brightest * Q > INT_MAX)
