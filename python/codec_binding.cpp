@@ -45,7 +45,8 @@ py::array Decode(const py::bytes& data) {
 void BindCodec(py::module_& m) {
     m.attr("_default_n") = codec::kDefaultProjections;
     m.attr("_default_rounds") = codec::kDefaultRounds;
-    m.def("_encode", &Encode, py::arg("image"), py::arg("coder"), py::arg("n"), py::arg("rounds"), py::arg("maxval"));
+    m.def("_encode", &Encode, py::arg("image"), py::arg("coder"), py::arg("n"), py::arg("rounds"),
+          py::arg("maxval"));
     m.def("_decode", &Decode, py::arg("data"));
 }
 

@@ -1,9 +1,9 @@
 // mojette.run: one coder's run on an array, the figures its program prints.
+#include <pybind11/stl.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
-
-#include <pybind11/stl.h>
 
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
@@ -71,6 +71,12 @@ py::dict BlockDict(const EntropyBlock& b) {
     return d;
 }
 
+// A figure of the run's record, as a read-only attribute.
+template <auto member>
+auto Figure() {
+    return [](const Run& r) { return r.figures.*member; };
+}
+
 py::object Rebuilt(const Run& r) {
     if (!r.figures.checksRebuild) return py::none();
     return py::bool_(r.figures.rebuilt);
@@ -117,7 +123,8 @@ void BindRun(py::module_& m) {
         .def_readonly("entropy", &EntropyBlock::entropy)
         .def("as_dict", &BlockDict, "The block as a dict of its attributes.")
         .def("__repr__", [](const EntropyBlock& b) {
-            return "EntropyBlock(count=" + std::to_string(b.count) + ", entropy=" + py::repr(py::float_(b.entropy)).cast<std::string>() + ")";
+            return "EntropyBlock(count=" + std::to_string(b.count) +
+                   ", entropy=" + py::repr(py::float_(b.entropy)).cast<std::string>() + ")";
         });
 
     py::class_<Run>(m, "Result",
@@ -125,36 +132,37 @@ void BindRun(py::module_& m) {
                     "the program prints.")
         .def_readonly("coder", &Run::coder)
         .def_readonly("mode", &Run::mode, "'intra' or 'inter' for the single-pass coders, else None")
-        .def_readonly("rounds", &Run::rounds, "the number of rounds of ctxcodec, ctxrounds and ctxrounds2, else None")
+        .def_readonly("rounds", &Run::rounds,
+                      "the number of rounds of ctxcodec, ctxrounds and ctxrounds2, else None")
         .def_readonly("n", &Run::n)
         .def_readonly("width", &Run::width)
         .def_readonly("height", &Run::height)
-        .def_property_readonly("entropies", [](const Run& r) { return r.figures.entropies; },
+        .def_property_readonly("entropies", Figure<&mojette::CoderResult::entropies>(),
                                "every entropy block, in the order the program prints them")
-        .def_property_readonly("pixels", [](const Run& r) { return r.figures.pixels; }, "P * Q")
-        .def_property_readonly("bins", [](const Run& r) { return r.figures.bins; }, "the values the coded figure counts")
-        .def_property_readonly("image_bits", [](const Run& r) { return r.figures.imageBits; },
+        .def_property_readonly("pixels", Figure<&mojette::CoderResult::pixels>(), "P * Q")
+        .def_property_readonly("bins", Figure<&mojette::CoderResult::bins>(), "the values the coded figure counts")
+        .def_property_readonly("image_bits", Figure<&mojette::CoderResult::imageBits>(),
                                "pixels times the image's zeroth-order entropy")
-        .def_property_readonly("coded_bits", [](const Run& r) { return r.figures.codedBits; },
+        .def_property_readonly("coded_bits", Figure<&mojette::CoderResult::codedBits>(),
                                "bins times the coded values' entropy")
-        .def_property_readonly("ratio_image", [](const Run& r) { return r.figures.ratioImage; },
+        .def_property_readonly("ratio_image", Figure<&mojette::CoderResult::ratioImage>(),
                                "coded bits as a percentage of the image's bits")
-        .def_property_readonly("ratio_raw", [](const Run& r) { return r.figures.ratioRaw; },
+        .def_property_readonly("ratio_raw", Figure<&mojette::CoderResult::ratioRaw>(),
                                "coded bits as a percentage of 8 bits a pixel")
-        .def_property_readonly("bpp", [](const Run& r) { return r.figures.bpp; }, "coded bits per pixel")
-        .def_property_readonly("bpb", [](const Run& r) { return r.figures.bpb; }, "coded bits per coded value")
-        .def_property_readonly("bins_per_pixel", [](const Run& r) { return r.figures.binsPerPixel; })
-        .def_property_readonly("outliers", [](const Run& r) { return r.figures.outliers; },
+        .def_property_readonly("bpp", Figure<&mojette::CoderResult::bpp>(), "coded bits per pixel")
+        .def_property_readonly("bpb", Figure<&mojette::CoderResult::bpb>(), "coded bits per coded value")
+        .def_property_readonly("bins_per_pixel", Figure<&mojette::CoderResult::binsPerPixel>())
+        .def_property_readonly("outliers", Figure<&mojette::CoderResult::outliers>(),
                                "context coders: codes past 255")
-        .def_property_readonly("extra", [](const Run& r) { return r.figures.extra; },
+        .def_property_readonly("extra", Figure<&mojette::CoderResult::extra>(),
                                "context coders: ints of extra data")
         .def_property_readonly("rebuilt", &Rebuilt,
                                "ctxcodec: True when the image decoded again equals the input; None for the others")
         .def("as_dict", &RunDict, "Every attribute in a dict, the entropy blocks as dicts.")
         .def("__repr__", [](const Run& r) {
             const std::string form = r.mode ? *r.mode : "rounds=" + std::to_string(*r.rounds);
-            return "Result(" + r.coder + ", " + form + ", n=" + std::to_string(r.n) + ", bpp=" +
-                   py::repr(py::float_(r.figures.bpp)).cast<std::string>() + ")";
+            return "Result(" + r.coder + ", " + form + ", n=" + std::to_string(r.n) +
+                   ", bpp=" + py::repr(py::float_(r.figures.bpp)).cast<std::string>() + ")";
         });
 
     m.def("_run", &RunOne, py::arg("coder"), py::arg("image"), py::arg("n"), py::arg("mode"), py::arg("rounds"),

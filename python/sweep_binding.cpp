@@ -1,9 +1,9 @@
 // mojette.sweep: the experiment runner's plan run in process, its rows
 // returned as results.csv's columns.
+#include <pybind11/stl.h>
+
 #include <string>
 #include <vector>
-
-#include <pybind11/stl.h>
 
 #include "coders/coder_call.hpp"
 #include "python/bindings.hpp"
@@ -23,7 +23,9 @@ std::pair<sweep::Record, std::vector<sweep::Record>> Sweep(const std::vector<std
     const sweep::CommandLine line = sweep::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
     const sweep::Plan plan = sweep::MakePlan(line.options);
     const sweep::CoderCall call = [](const mojette::CoderRequest& request, const mojette::ImageView& image,
-                                     const Outputs& outputs) { return mojette::RunCoder(request, image, outputs); };
+                                     const Outputs& outputs) {
+        return mojette::RunCoder(request, image, outputs);
+    };
     py::gil_scoped_release unlocked;
     return {sweep::ResultHeader(), sweep::RunPlanRows(plan, line.options.jobs, call)};
 }

@@ -1,11 +1,11 @@
 // mojette.directions, project and inverse: the transform alone, on the
 // direction set the coders use for an image and N.
+#include <pybind11/stl.h>
+
 #include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
-
-#include <pybind11/stl.h>
 
 #include "lib/fatal.hpp"
 #include "lib/mojette/inverse.hpp"
@@ -55,7 +55,8 @@ py::list Project(const IntArray& image, int n) {
     Geometry g = MakeGeometry(n, P, Q);  // before the buffers are had
     const Pixels pixels = CopyPixels(image);
     // A bin sums at most one pixel of each row.
-    const long brightest = pixels.values.empty() ? 0 : *std::max_element(pixels.values.begin(), pixels.values.end());
+    const long brightest =
+        pixels.values.empty() ? 0 : *std::max_element(pixels.values.begin(), pixels.values.end());
     if (brightest * Q > INT_MAX)
         Fatal("ERROR: the bins of a %d rows high image of grey levels up to %ld could exceed 2147483647.\n", Q,
               brightest);

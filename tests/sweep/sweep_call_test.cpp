@@ -27,7 +27,8 @@ TEST(SweepCallTest, RunPlanRows_GivesTheRunnersRowsOnAnyJobs) {
     testing_support::WritePgm(dir / "images/a.pgm", 12, 10, testing_support::SmoothImage(12, 10), true);
     testing_support::WriteFile(dir / "images/b.pgm", "P5\n4 4\n255\n");  // cut short: one error row
     testing_support::WritePgm(dir / "images/c.pgm", 9, 11, testing_support::NoiseImage(9, 11, 4));
-    const std::vector<std::string> plan{"--coders", "gapcode,ctxcodec", "--n", "2-4", "--rounds", "1,2", dir / "images"};
+    const std::vector<std::string> plan{"--coders", "gapcode,ctxcodec", "--n", "2-4", "--rounds",
+                                        "1,2",      dir / "images"};
     std::vector<std::string> toFolder = plan;
     toFolder.insert(toFolder.end(), {"--out", dir / "out"});
     ASSERT_EQ(0, sweep_test::Sweep(toFolder, FakeCoder{}));
