@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the suite needs that are missing on this
 # machine. When not root it prints the apt-get line to run and stops.
-# Usage: scripts/deps.sh [build|test|all]   (default all)
+# Usage: scripts/deps.sh [build|python|test|all]   (default all)
 set -euo pipefail
 what=${1:-all}
 
@@ -15,6 +15,16 @@ build=(
   libjxl-dev         # JPEG XL baseline of the experiment runner
   python3-matplotlib # plots of a sweep (scripts/plot_sweep.py)
 )
+# The Python module (python/, setup.py), for Debian's /usr/bin/python3.
+python=(
+  python3-dev        # Python's headers, to build the module
+  pybind11-dev       # the C++ binding, with its CMake package
+  python3-numpy      # images as arrays
+  python3-setuptools python3-wheel  # the build backend behind pip install --no-build-isolation
+  python3-venv       # the virtual environment that the module installs into
+  python3-pytest     # the module's tests
+  python3-pandas     # mojette.sweep_frame (optional for users; its test runs where it is)
+)
 test=(
   libgtest-dev libgmock-dev  # unit tests
   libbenchmark-dev           # benchmarks
@@ -24,8 +34,9 @@ test=(
 )
 case "$what" in
   build) wanted=("${build[@]}") ;;
-  test|all) wanted=("${build[@]}" "${test[@]}") ;;
-  *) echo "usage: scripts/deps.sh [build|test|all]" >&2; exit 2 ;;
+  python) wanted=("${build[@]}" "${python[@]}") ;;
+  test|all) wanted=("${build[@]}" "${python[@]}" "${test[@]}") ;;
+  *) echo "usage: scripts/deps.sh [build|python|test|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -3,7 +3,10 @@
 #  1. g++ with AddressSanitizer and UndefinedBehaviorSanitizer: the unit,
 #     end-to-end, reference and sweep tests, and the fuzz corpora replayed;
 #  2. clang (g++ where clang is missing), Release: the same tests again;
-#  3. clang with libFuzzer, when they are there: a bounded fuzzing pass of
+#  3. the Python module, built without sanitizers into a virtual environment
+#     of Debian's python3 as a user installs it, its pytest suite comparing
+#     its figures with the Release build's programs;
+#  4. clang with libFuzzer, when they are there: a bounded fuzzing pass of
 #     every fuzz target from its corpus.
 # The library and the programs are built with warnings as errors.
 # MOJETTE_JOBS sets the parallel jobs (default: one per processor).
@@ -32,6 +35,9 @@ echo "== $release_cxx, Release"
 cmake -S . -B build-test-release -DCMAKE_CXX_COMPILER=$release_cxx -DCMAKE_BUILD_TYPE=Release "${common[@]}" >/dev/null
 cmake --build build-test-release -j "$jobs"
 ctest --test-dir build-test-release --output-on-failure -j "$jobs"
+
+echo "== Python module: Debian's python3, a virtual environment, pytest"
+MOJETTE_JOBS=$jobs tests/python/run.sh build-test-python build-test-release/bin
 
 if $have_fuzzer; then
     echo "== clang, libFuzzer: bounded fuzzing passes"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -20,16 +19,13 @@
 #include "sweep/progress.hpp"
 #include "sweep/rows.hpp"
 #include "sweep/safe_files.hpp"
+#include "sweep/sweep_call.hpp"
 
 namespace sweep {
 
 namespace {
 
 std::atomic<bool> stopRequested{false};
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Appends whole rows to a table, each written at once, so that an
 // interrupted sweep leaves every finished run in it. A row that cannot be
@@ -130,12 +126,7 @@ void RemoveRunFolder(const std::string& path) {
 class Sweep {
 public:
     Sweep(const CommandLine& line, const CoderCall& call) : o_(line.options), call_(call) {
-        plan_.images = ExpandInputs(o_.inputs);
-        if (plan_.images.empty()) Fatal("ERROR: no image found in the paths given.\n");
-        plan_.coders = o_.coders;
-        plan_.modes = o_.modes;
-        plan_.ns = o_.ns;
-        plan_.rounds = o_.rounds;
+        plan_ = MakePlan(o_);
         tasks_ = BuildTasks(plan_);
         meta_.command.push_back("mojette-sweep");
         meta_.command.insert(meta_.command.end(), line.arguments.begin(), line.arguments.end());
@@ -345,27 +336,11 @@ private:
             folder = o_.out + "previews/.run-" + name;
         if (!folder.empty()) MakeFolders(folder);
         const Outputs outputs = folder.empty() ? Outputs::Silent() : Outputs::FilesUnder(folder + "/");
-        const mojette::CoderRequest request{task.coder, picture.width, picture.height, task.N, task.modeOrRounds, 1};
-        const mojette::ImageView view{picture.pixels.data(), picture.width, picture.height};
-        const Clock::time_point start = Clock::now();
-        Record row;
-        try {
-            // The call first: the order in which arguments are evaluated is the compiler's.
-            const mojette::CoderResult result = call_(request, view, outputs);
-            row = RunRow(plan_, task, picture, result, SecondsSince(start));
-            if (task.coder == mojette::Coder::ctxcodec) AddCodedFile(row, task, picture);
-            // A run whose files are missing is not done: --resume makes it again.
-            if (o_.files && outputs.files.lost() > 0)
-                row[kStatus] = "failed: ERROR: " + std::to_string(outputs.files.lost()) + " output file" +
-                               (outputs.files.lost() == 1 ? "" : "s") + " could not be written under " + folder + "/";
-        } catch (const FatalError& e) {
-            row = StoppedRow(plan_, task, picture, "refused: " + Trimmed(e.what()), SecondsSince(start));
-        } catch (const std::bad_alloc&) {
-            row = StoppedRow(plan_, task, picture, "failed: not enough memory for the buffers of this run",
-                             SecondsSince(start));
-        } catch (const std::exception& e) {
-            row = StoppedRow(plan_, task, picture, std::string("failed: ") + e.what(), SecondsSince(start));
-        }
+        Record row = RunTaskRow(plan_, task, picture, call_, outputs);
+        // A run whose files are missing is not done: --resume makes it again.
+        if (o_.files && row[kStatus] == "ok" && outputs.files.lost() > 0)
+            row[kStatus] = "failed: ERROR: " + std::to_string(outputs.files.lost()) + " output file" +
+                           (outputs.files.lost() == 1 ? "" : "s") + " could not be written under " + folder + "/";
         if (o_.previews && row[kStatus] == "ok") {
             try {
                 WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png");
