@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/fatal.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
 #include "tests/sweep/sweep_support.hpp"
@@ -31,7 +32,8 @@ TEST(SweepCallTest, RunPlanRows_GivesTheRunnersRowsOnAnyJobs) {
                                         "1,2",      dir / "images"};
     std::vector<std::string> toFolder = plan;
     toFolder.insert(toFolder.end(), {"--out", dir / "out"});
-    ASSERT_EQ(0, sweep_test::Sweep(toFolder, FakeCoder{}));
+    // The runner writes every row, then fails the sweep for the unreadable image.
+    EXPECT_THROW(sweep_test::Sweep(toFolder, FakeCoder{}), FatalError);
     const std::vector<Record> written = WithoutSeconds(sweep::ReadCsv(dir / "out/results.csv").rows);
 
     const sweep::Plan p = sweep::MakePlan(OptionsOf(plan));
