@@ -21,6 +21,7 @@ test=(
   clang libclang-rt-14-dev   # the clang build and the libFuzzer targets
   parallel                   # fanning shards out over ssh
   openssh-server openssh-client  # the loopback ssh test of sharded sweeps
+  util-linux                 # taskset, for the test of the CPUs the runner counts
   slurmctld slurmd slurm-client munge  # the one-node Slurm test of a sweep as a job array
 )
 case "$what" in

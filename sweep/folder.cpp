@@ -43,6 +43,11 @@ std::string Ints(const std::vector<int>& items) {
     return Array(items, [](int v) { return std::to_string(v); });
 }
 
+// A sweep's one count as a number, a merge's as a list.
+std::string Counts(const std::vector<int>& counts, bool one) {
+    return one && counts.size() == 1 ? std::to_string(counts[0]) : Ints(counts);
+}
+
 bool StringsOf(const JsonObject& o, const char* key, std::vector<std::string>* out) {
     const auto it = o.find(key);
     if (it == o.end() || it->second.kind != JsonValue::Kind::array) return false;
@@ -72,6 +77,16 @@ bool NumberOf(const JsonObject& o, const char* key, double* out) {
     return true;
 }
 
+// A count written by Counts; absent (an older folder) leaves `out` as it is.
+bool CountsOf(const JsonObject& o, const char* key, std::vector<int>* out) {
+    double one = 0;
+    if (NumberOf(o, key, &one)) {
+        *out = {static_cast<int>(one)};
+        return true;
+    }
+    return o.find(key) == o.end() || IntsOf(o, key, out);
+}
+
 }  // namespace
 
 std::string MetaJson(const Meta& m) {
@@ -86,7 +101,9 @@ std::string MetaJson(const Meta& m) {
         << "  \"command\": " << Strings(m.command) << ",\n"
         << "  \"start\": " << JsonString(m.start) << ",\n"
         << "  \"end\": " << JsonString(m.end) << ",\n"
-        << "  \"cores\": " << m.cores << ",\n"
+        << "  \"cores\": " << Counts(m.cores, m.merged.empty()) << ",\n"
+        << "  \"jobs\": " << Counts(m.jobs, m.merged.empty()) << ",\n"
+        << "  \"threads_per_run\": " << Counts(m.threadsPerRun, m.merged.empty()) << ",\n"
         << "  \"shard\": " << m.shard << ",\n"
         << "  \"shards\": " << m.shards << ",\n"
         << "  \"runs\": " << m.runs << ",\n"
@@ -110,10 +127,11 @@ bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
     }
     JsonObject o;
     std::vector<std::string> coders, modes;
-    double cores = 0, shard = 0, shards = 0, runs = 0, total = 0;
+    double shard = 0, shards = 0, runs = 0, total = 0;
     if (!ParseJsonObject(text, &o) || !StringsOf(o, "command", &m->command) || !StringsOf(o, "images", &m->plan.images) ||
         !StringsOf(o, "coders", &coders) || !StringsOf(o, "modes", &modes) || !IntsOf(o, "n", &m->plan.ns) ||
-        !IntsOf(o, "rounds", &m->plan.rounds) || !NumberOf(o, "cores", &cores) || !NumberOf(o, "shard", &shard) ||
+        !IntsOf(o, "rounds", &m->plan.rounds) || !CountsOf(o, "cores", &m->cores) || !CountsOf(o, "jobs", &m->jobs) ||
+        !CountsOf(o, "threads_per_run", &m->threadsPerRun) || !NumberOf(o, "shard", &shard) ||
         !NumberOf(o, "shards", &shards) || !NumberOf(o, "runs", &runs) || !NumberOf(o, "runs_total", &total)) {
         *why = "it is not the meta.json of a sweep";
         return false;
@@ -129,7 +147,6 @@ bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
     }
     m->plan.modes.clear();
     for (const std::string& mode : modes) m->plan.modes.push_back(mode == "intra" ? 0 : 1);
-    m->cores = static_cast<int>(cores);
     m->shard = static_cast<int>(shard);
     m->shards = static_cast<int>(shards);
     m->runs = static_cast<long>(runs);

@@ -14,7 +14,11 @@ namespace sweep {
 struct Meta {
     std::vector<std::string> command;  // the runner's arguments, program name first
     std::string start, end;            // UTC, ISO 8601
-    int cores = 1;                     // runs at a time
+    // One value for a sweep, one a shard in shard order for a merge (the
+    // shards ran on machines of their own: side by side, not a sum).
+    std::vector<int> cores{1};          // CPUs the process may use (affinity mask, cgroup quota)
+    std::vector<int> jobs{1};           // runs at a time
+    std::vector<int> threadsPerRun{1};  // threads of each run's own loops
     int shard = 1, shards = 1;
     Plan plan;
     long runs = 0, runsTotal = 0;  // of this folder's slice, of the whole sweep

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "lib/fatal.hpp"
+#include "parallel/cores.hpp"
 #include "sweep/plan.hpp"
 
 namespace sweep {
@@ -19,7 +19,7 @@ const char kHelp[] =
     "  --modes LIST     intra,inter (default: both) for the single-pass coders\n"
     "  --n LIST         numbers of projections, as 2-12,16 (the default)\n"
     "  --rounds LIST    rounds of ctxcodec, ctxrounds and ctxrounds2 (default 1-3)\n"
-    "  --jobs J         runs at a time (default: every core)\n"
+    "  --jobs J         runs at a time (default: every CPU the process may use)\n"
     "  --out DIR        the results folder (default ./sweep/)\n"
     "  --files          keep every run's output images under DIR/files/, one folder a run\n"
     "  --previews       PNG previews of the input and of each run's residuals under DIR/previews/\n"
@@ -170,7 +170,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         Fatal("ERROR: %s\n%s", line.command == Command::merge ? "no folder to merge." : "no image or folder given.",
               kUsage);
     if (line.command == Command::merge && !outGiven) Fatal("ERROR: merge needs --out DIR.\n%s", kUsage);
-    if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (o.jobs == 0) o.jobs = parallel::UsableCores();
     if (!o.out.empty() && o.out.back() != '/') o.out += '/';
     return line;
 }

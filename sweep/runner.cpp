@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "lib/fatal.hpp"
+#include "parallel/cores.hpp"
+#include "parallel/threads.hpp"
 #include "sweep/baselines.hpp"
 #include "sweep/folder.hpp"
 #include "sweep/previews.hpp"
@@ -105,6 +107,13 @@ std::string RunName(const Plan& plan, const Task& task) {
     return name;
 }
 
+// The threads of each run's own loops: the usable cores shared among the
+// runs at a time (MOJETTE_THREADS caps them), so that by default the runs and
+// their loops never ask for more CPUs than the process may use.
+int ThreadsPerRun(int jobs) {
+    return std::max(1, std::min(parallel::DefaultThreadCount(), parallel::UsableCores() / jobs));
+}
+
 // Only a preview run's own temporary folder comes here: plain files in one folder.
 void RemoveRunFolder(const std::string& path) {
     if (DIR* dir = opendir(path.c_str())) {
@@ -150,6 +159,11 @@ public:
             MakeFolders(o_.out + "previews");
             writeInputPreviews();
         }
+        const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        threadsPerRun_ = ThreadsPerRun(threads);
+        meta_.cores = {parallel::UsableCores()};
+        meta_.jobs = {threads};
+        meta_.threadsPerRun = {threadsPerRun_};
         std::atomic<long> next{0};
         auto worker = [&] {
             while (!stopRequested) {
@@ -164,8 +178,6 @@ public:
                 release(work_[k].image);
             }
         };
-        const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
-        meta_.cores = threads;
         std::vector<std::thread> pool;
         for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
         worker();
@@ -285,7 +297,8 @@ private:
             folder = o_.out + "previews/.run-" + name;
         if (!folder.empty()) MakeFolders(folder);
         const Outputs outputs = folder.empty() ? Outputs::Silent() : Outputs::FilesUnder(folder + "/");
-        const mojette::CoderRequest request{task.coder, picture.width, picture.height, task.N, task.modeOrRounds, 1};
+        const mojette::CoderRequest request{task.coder, picture.width, picture.height, task.N, task.modeOrRounds,
+                                              threadsPerRun_};
         const mojette::ImageView view{picture.pixels.data(), picture.width, picture.height};
         const Clock::time_point start = Clock::now();
         Record row;
@@ -335,6 +348,7 @@ private:
     std::vector<bool> owner_;  // the slice holds the image's first run
     std::vector<Work> work_;
     long runs_ = 0;
+    int threadsPerRun_ = 1;
     std::vector<ImageSlot> slots_;
     Appender* results_ = nullptr;
     Appender* baselines_ = nullptr;

@@ -12,6 +12,8 @@
 
 #include "codec/codec.hpp"
 #include "input/image_input.hpp"
+#include "parallel/cores.hpp"
+#include "parallel/threads.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
 #include "tests/sweep/sweep_support.hpp"
@@ -45,6 +47,24 @@ protected:
     }
     WorkDir dir;
 };
+
+// The runs at a time and each run's own threads share the usable CPUs: one
+// thread a run when the runs fill them, the CPUs left over otherwise.
+TEST_F(RunnerTest, Threads_RunsTimesTheirThreadsWithinTheUsableCores) {
+    const int cores = parallel::UsableCores();
+    for (int jobs : {1, 2, cores, 4 * cores}) {
+        std::atomic<int> most{0};
+        const std::string out = "jobs" + std::to_string(jobs);
+        ASSERT_EQ(0, Sweep(Args(out, {"--jobs", std::to_string(jobs)}), FakeCoder{nullptr, 0, &most}));
+        const int atOnce = std::min(jobs, 26);  // 24 runs and 2 images' standard coders
+        const int expected = std::max(1, std::min(parallel::DefaultThreadCount(), cores / atOnce));
+        EXPECT_EQ(most, expected) << jobs << " jobs";
+        std::string meta;
+        ASSERT_TRUE(sweep::ReadText(dir / (out + "/meta.json"), &meta));
+        EXPECT_NE(meta.find("\"threads_per_run\": " + std::to_string(expected) + ","), std::string::npos) << meta;
+        EXPECT_NE(meta.find("\"cores\": " + std::to_string(cores) + ","), std::string::npos) << meta;
+    }
+}
 
 TEST_F(RunnerTest, Sweep_TwoImages_OneRowPerRunInPlanOrderWithFigures) {
     ASSERT_EQ(0, Sweep(Args("out", {"--jobs", "3"}), FakeCoder{}));
