@@ -114,6 +114,8 @@ std::string MetaJson(const Meta& m) {
         << "  \"modes\": " << Strings(modes) << ",\n"
         << "  \"n\": " << Ints(m.plan.ns) << ",\n"
         << "  \"rounds\": " << Ints(m.plan.rounds) << ",\n"
+        << "  \"jxl_effort\": " << m.plan.baselines.jxlEffort << ",\n"
+        << "  \"png_effort\": " << (m.plan.baselines.pngSearch ? "\"search\"" : "\"default\"") << ",\n"
         << "  \"merged\": " << Strings(m.merged) << "\n"
         << "}\n";
     return out.str();
@@ -156,6 +158,11 @@ bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
     if (o.count("start")) m->start = o["start"].text;
     if (o.count("end")) m->end = o["end"].text;
     StringsOf(o, "merged", &m->merged);
+    // Folders written before these settings were recorded ran the defaults.
+    double effort = 7;
+    NumberOf(o, "jxl_effort", &effort);
+    m->plan.baselines.jxlEffort = static_cast<int>(effort);
+    m->plan.baselines.pngSearch = o.count("png_effort") && o["png_effort"].text == "search";
     return true;
 }
 
@@ -197,7 +204,8 @@ void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, st
     meta.end = UtcNow();
     WriteText(out + "meta.json", MetaJson(meta));
     const std::string table = SummaryTable(plan, results, baselines);
-    WriteText(out + "summary.md", "# Sweep summary\n\n" + table);
+    WriteText(out + "summary.md", "# Sweep summary\n\n" + table + "\nStandard coders: " +
+                                      BaselineSettingsText(plan.baselines) + "\n");
     if (summary) {
         std::fputs(table.c_str(), summary);
         std::fflush(summary);

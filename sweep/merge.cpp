@@ -22,7 +22,8 @@ int RunMerge(const CommandLine& line, std::FILE* summary) {
             Fatal("ERROR: %s holds an unfinished sweep: finish it with --resume first.\n", o.inputs[k].c_str());
         const Meta& first = metas[0];
         if (m.shards != first.shards || m.plan.images != first.plan.images || m.plan.coders != first.plan.coders ||
-            m.plan.modes != first.plan.modes || m.plan.ns != first.plan.ns || m.plan.rounds != first.plan.rounds)
+            m.plan.modes != first.plan.modes || m.plan.ns != first.plan.ns || m.plan.rounds != first.plan.rounds ||
+            m.plan.baselines != first.plan.baselines)
             Fatal("ERROR: %s and %s hold shards of different sweeps.\n", o.inputs[0].c_str(), o.inputs[k].c_str());
         const auto [it, fresh] = shardFolder.emplace(m.shard, o.inputs[k]);
         if (!fresh)

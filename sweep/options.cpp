@@ -25,6 +25,9 @@ const char kHelp[] =
     "  --previews       PNG previews of the input and of each run's residuals under DIR/previews/\n"
     "  --resume         skip the runs already in DIR/results.csv\n"
     "  --shard K/M      run only the K-th of M fixed slices of the runs\n"
+    "  --jxl-effort E   JPEG XL's effort, 1 to 9 (default 7, libjxl's)\n"
+    "  --png-effort     PNG: the smallest of every row filter with every zlib strategy\n"
+    "                   (default: zlib level 9 with libpng's adaptive filter)\n"
     "  --help, --version\n\n"
     "Writes results.csv, baselines.csv, meta.json and summary.md under DIR and\n"
     "prints the summary. `merge` joins the folders of the M shards of one sweep.\n";
@@ -75,9 +78,9 @@ std::vector<int> ParseModes(const std::string& text) {
     return modes;
 }
 
-int ParsePositive(const std::string& text, const char* what) {
+int ParsePositive(const std::string& text, const char* what, int highest = 1 << 20) {
     std::vector<int> one;
-    if (!ParseIntList(text, 1, 1 << 20, &one) || one.size() != 1 || text.find_first_of(",-") != std::string::npos)
+    if (!ParseIntList(text, 1, highest, &one) || one.size() != 1 || text.find_first_of(",-") != std::string::npos)
         Usage(what, text);
     return one[0];
 }
@@ -151,6 +154,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.previews = flag();
         } else if (arg == "--resume") {
             o.resume = flag();
+        } else if (arg == "--jxl-effort") {
+            o.baselines.jxlEffort = ParsePositive(next(), "--jxl-effort takes a number from 1 to 9, not", 9);
+        } else if (arg == "--png-effort") {
+            o.baselines.pngSearch = flag();
         } else if (arg == "--shard") {
             const std::string text = next();
             int K = 0, M = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "coders/coder_call.hpp"
+#include "sweep/plan.hpp"
 
 namespace sweep {
 
@@ -16,6 +17,7 @@ struct Options {
     std::string out = "./sweep/";
     bool files = false, previews = false, resume = false;
     int shard = 1, shards = 1;  // K of M
+    BaselineSettings baselines;
 };
 
 enum class Command { run, merge, help, version };

@@ -9,12 +9,24 @@
 
 namespace sweep {
 
+// How the standard coders code each image: JPEG XL's effort (1-9, libjxl's
+// default 7), and for PNG either libpng at zlib level 9 with its adaptive
+// row filter, or a search that keeps the smallest of every row filter with
+// every zlib strategy (as optimising PNG encoders do), so that a sweep can
+// match figures published with either setting.
+struct BaselineSettings {
+    int jxlEffort = 7;
+    bool pngSearch = false;
+    bool operator==(const BaselineSettings&) const = default;
+};
+
 struct Plan {
     std::vector<std::string> images;  // paths as given, folders expanded
     std::vector<mojette::Coder> coders;
     std::vector<int> modes;   // 0 INTRA, 1 INTER, for the single-pass coders
     std::vector<int> ns;      // numbers of projections
     std::vector<int> rounds;  // for ctxcodec, ctxrounds and ctxrounds2
+    BaselineSettings baselines;
 };
 
 struct Task {

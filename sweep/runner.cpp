@@ -135,6 +135,7 @@ public:
         plan_.modes = o_.modes;
         plan_.ns = o_.ns;
         plan_.rounds = o_.rounds;
+        plan_.baselines = o_.baselines;
         tasks_ = BuildTasks(plan_);
         meta_.command.push_back("mojette-sweep");
         meta_.command.insert(meta_.command.end(), line.arguments.begin(), line.arguments.end());
@@ -269,7 +270,7 @@ private:
         const std::shared_ptr<const InputImage> picture = image(w.image);
         if (w.task < 0) {
             if (picture) {
-                for (const Record& row : BaselineRows(plan_.images[w.image], *picture)) baselines_->add(row);
+                for (const Record& row : BaselineRows(plan_.images[w.image], *picture, plan_.baselines)) baselines_->add(row);
             } else {
                 baselines_->add(BaselineErrorRow(plan_.images[w.image], slots_[w.image].error));
             }
