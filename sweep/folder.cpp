@@ -110,6 +110,7 @@ std::string MetaJson(const Meta& m) {
         << "  \"runs_total\": " << m.runsTotal << ",\n"
         << "  \"finished\": " << (m.finished ? "true" : "false") << ",\n"
         << "  \"images\": " << Strings(m.plan.images) << ",\n"
+        << "  \"image_paths\": " << Strings(m.plan.paths) << ",\n"
         << "  \"coders\": " << Strings(coders) << ",\n"
         << "  \"modes\": " << Strings(modes) << ",\n"
         << "  \"n\": " << Ints(m.plan.ns) << ",\n"
@@ -158,6 +159,7 @@ bool ReadMeta(const std::string& path, Meta* m, std::string* why) {
     if (o.count("start")) m->start = o["start"].text;
     if (o.count("end")) m->end = o["end"].text;
     StringsOf(o, "merged", &m->merged);
+    StringsOf(o, "image_paths", &m->plan.paths);
     // Folders written before these settings were recorded ran the defaults.
     double effort = 7;
     NumberOf(o, "jxl_effort", &effort);

@@ -21,7 +21,12 @@ struct BaselineSettings {
 };
 
 struct Plan {
-    std::vector<std::string> images;  // paths as given, folders expanded
+    // The images by the names the tables, keys and summary give them
+    // (ImageNames), and the paths they are read from (as given, folders
+    // expanded), so that a results folder moves and shards run from other
+    // folders still agree.
+    std::vector<std::string> images;
+    std::vector<std::string> paths;
     std::vector<mojette::Coder> coders;
     std::vector<int> modes;   // 0 INTRA, 1 INTER, for the single-pass coders
     std::vector<int> ns;      // numbers of projections
@@ -59,5 +64,10 @@ bool ParseIntList(const std::string& text, int lowest, int highest, std::vector<
 // sorted order. A path that is neither (missing, say) is kept as a file, so
 // that its row gives the reader's error.
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths);
+
+// The name of each image path: the path relative to the folder given (its
+// file name: folders are not walked down), or a file's name; where two paths
+// would get one name, both keep their paths as given.
+std::vector<std::string> ImageNames(const std::vector<std::string>& paths);
 
 }  // namespace sweep

@@ -129,8 +129,9 @@ void RemoveRunFolder(const std::string& path) {
 class Sweep {
 public:
     Sweep(const CommandLine& line, const CoderCall& call) : o_(line.options), call_(call) {
-        plan_.images = ExpandInputs(o_.inputs);
-        if (plan_.images.empty()) Fatal("ERROR: no image found in the paths given.\n");
+        plan_.paths = ExpandInputs(o_.inputs);
+        if (plan_.paths.empty()) Fatal("ERROR: no image found in the paths given.\n");
+        plan_.images = ImageNames(plan_.paths);
         plan_.coders = o_.coders;
         plan_.modes = o_.modes;
         plan_.ns = o_.ns;
@@ -249,7 +250,7 @@ private:
         if (slot.tried) return slot.image;
         slot.tried = true;
         try {
-            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.images[i]));
+            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.paths[i]));
         } catch (const FatalError& e) {
             slot.error = Trimmed(e.what());
         } catch (const std::bad_alloc&) {
@@ -331,7 +332,7 @@ private:
         for (int i = 0; i < static_cast<int>(plan_.images.size()); ++i) {
             if (!owner_[i]) continue;
             try {
-                WriteInputPreview(ReadInputImage(plan_.images[i]),
+                WriteInputPreview(ReadInputImage(plan_.paths[i]),
                                   o_.out + "previews/" + ImageName(plan_, i) + ".png");
             } catch (const FatalError&) {
                 // The image's row says why.

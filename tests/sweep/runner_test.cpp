@@ -169,7 +169,7 @@ TEST_F(RunnerTest, Merge_ShardMissingOrRepeatedOrUnfinished_Refused) {
     sweep::CsvTable s2 = ReadCsv(dir / "s2/results.csv");
     s2.rows.pop_back();
     sweep::WriteCsv(dir / "s2/results.csv", s2);
-    EXPECT_EQ("ERROR: the run " + (dir / "images/b.pgm") + " ctxcodec 2 rounds N = 4 is in none of the shards.\n",
+    EXPECT_EQ("ERROR: the run b.pgm ctxcodec 2 rounds N = 4 is in none of the shards.\n",
               testing_support::FatalMessage([&] { Sweep({"merge", dir / "s1", dir / "s2", "--out", dir / "m"}, FakeCoder{}); }));
 }
 
@@ -179,7 +179,7 @@ TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRun) {
     const std::vector<Record> rows = Rows("out");
     ASSERT_EQ(2u * 12 + 1, rows.size());
     const Record& error = rows.back();
-    EXPECT_EQ(dir / "images/c.pgm", error[sweep::kImage]);
+    EXPECT_EQ("c.pgm", error[sweep::kImage]);  // the name in its folder: the results folder moves
     EXPECT_EQ("", error[sweep::kCoder]);
     EXPECT_EQ("error: ERROR: " + (dir / "images/c.pgm") +
                   " holds 13 bytes, too few for the samples of its 4 x 4 pixels.",
@@ -199,7 +199,7 @@ TEST_F(RunnerTest, Resume_AfterInterruption_FinishesWithTheSameRows) {
     // A row cut short by a hard stop is dropped on resume.
     std::string text;
     ASSERT_TRUE(sweep::ReadText(dir / "cut/results.csv", &text));
-    testing_support::WriteFile(dir / "cut/results.csv", text + (dir / "images/b.pgm") + ",9,11,25");
+    testing_support::WriteFile(dir / "cut/results.csv", text + "b.pgm,9,11,25");
     calls = 0;
     ASSERT_EQ(0, Sweep(Args("cut", {"--resume", "--jobs", "3"}), FakeCoder{&calls, 0}));
     EXPECT_EQ(24 - static_cast<int>(finished.size()), calls.load());
