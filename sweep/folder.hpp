@@ -44,8 +44,6 @@ void SortBaselines(const Plan& plan, std::vector<Record>* rows);
 void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, std::vector<Record> results,
                         std::vector<Record> baselines, std::FILE* summary);
 
-// The Markdown table of summary.md.
-std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines);
 
 std::string UtcNow();
 const char* SweepVersion();
