@@ -319,7 +319,8 @@ private:
         }
         if (o_.previews && row[kStatus] == "ok") {
             try {
-                WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png");
+                WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png",
+                                RunPreviewTitle(plan_.images[task.image], task));
             } catch (const FatalError&) {
                 // A preview that cannot be made leaves the run's row as it is.
             }

@@ -14,6 +14,7 @@
 #include "input/image_input.hpp"
 #include "parallel/cores.hpp"
 #include "parallel/threads.hpp"
+#include "sweep/bitmap_font.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
 #include "tests/sweep/sweep_support.hpp"
@@ -237,12 +238,33 @@ TEST_F(RunnerTest, Previews_InputAndResidualSheet_ClippedAndTemporaryFilesGone) 
     const InputImage input = ReadInputImage(dir / "out/previews/001-a.png");
     EXPECT_EQ(testing_support::SmoothImage(12, 10), input.pixels);
     const InputImage sheet = ReadInputImage(dir / "out/previews/001-a-gapcode-inter-N2.png");
-    // Side by side with a 4-column mid-grey gap, the shorter tile padded with mid-grey.
-    ASSERT_EQ(2 + 4 + 3, sheet.width);
-    ASSERT_EQ(2, sheet.height);
-    const std::vector<int> expected = {123, 128, 128, 128, 128, 128, 0,   255, 255,
-                                       255, 255, 128, 128, 128, 128, 135, 137, 138};
-    EXPECT_EQ(expected, sheet.pixels);
+    // A title band, then the tiles side by side under their captions, each in
+    // a cell as wide as its caption ("INTER-0": 7 glyphs of 8 pixels less 2,
+    // and 3 of padding each side) with a 4-column gap, then the grey scale.
+    const int band = sweep::TextHeight(2) + 6, cell = sweep::TextWidth("INTER-0", 2) + 6;
+    auto at = [&](int x, int y) { return sheet.pixels[static_cast<std::size_t>(y) * sheet.width + x]; };
+    const std::vector<int> first = {at(0, 2 * band), at(1, 2 * band), at(0, 2 * band + 1), at(1, 2 * band + 1)};
+    EXPECT_EQ((std::vector<int>{123, 128, 255, 255}), first);
+    std::vector<int> second;
+    for (int y : {0, 1})
+        for (int x = 0; x < 3; ++x) second.push_back(at(cell + 4 + x, 2 * band + y));
+    EXPECT_EQ((std::vector<int>{0, 255, 255, 135, 137, 138}), second);
+    EXPECT_EQ(128, at(2, 2 * band));  // the cell beside its narrower tile
+    // Ink in the title and in each caption, on white paper.
+    auto inked = [&](int x0, int y0, int w) {
+        int ink = 0;
+        for (int y = y0; y < y0 + band; ++y)
+            for (int x = x0; x < x0 + w; ++x) ink += at(x, y) == 0;
+        return ink;
+    };
+    EXPECT_GT(inked(0, 0, sheet.width), 50);
+    EXPECT_GT(inked(0, band, cell), 20);
+    EXPECT_GT(inked(cell + 4, band, cell), 20);
+    EXPECT_EQ(255, at(cell - 1, band));
+    // The scale: a ramp of every level 0..255 under the tiles.
+    const int ramp = 2 * band + 2 + 4 + 3;
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(v, at(3 + v, ramp)) << v;
+    EXPECT_EQ(ramp + 10 + 5 + sweep::TextHeight(2) + 3, sheet.height);
     EXPECT_FALSE(testing_support::FileExists(dir / "out/previews/.run-001-a-gapcode-inter-N2"));
 }
 
