@@ -20,7 +20,7 @@ set -euo pipefail
 
 die() { echo "slurm-sweep: ERROR: $*" >&2; exit 1; }
 usage() {
-  sed -n '4,5p' "$0" | sed 's/^# //' >&2
+  sed -n '5,6p' "$0" | sed 's/^#   /usage: /' >&2
   exit 1
 }
 
