@@ -5,7 +5,8 @@
 # exit. The array's second task fails on its first try, so the merge job
 # never starts and merge refuses that shard; `slurm-sweep.sh resume` submits
 # that task again and a merge, whose folder must equal a one-machine run's
-# apart from the seconds column. Exit 77 (skipped) when Slurm or munge is
+# apart from the seconds column. Each task is bound to the one CPU it is
+# given, as on a cluster, and its runner must count that CPU alone. Exit 77 (skipped) when Slurm or munge is
 # missing.
 # Usage: slurm_shards.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
@@ -71,7 +72,7 @@ SlurmdPidFile=$work/slurmd.pid
 SlurmctldLogFile=$work/log/slurmctld.log
 SlurmdLogFile=$work/log/slurmd.log
 ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
+TaskPlugin=task/affinity
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/none
@@ -146,7 +147,7 @@ wait_for() {
 queue_empty_but() { [ "$(squeue -h -o %i | grep -vx "$1" | wc -l)" -eq 0 ]; }
 
 slurm_sweep=$source_dir/scripts/slurm-sweep.sh
-submitted=$(bash "$slurm_sweep" submit --shards 4 --sweep "$work/sweep-once-stopped" "$work/sweep" --jobs 1 "${plan[@]}") ||
+submitted=$(bash "$slurm_sweep" submit --shards 4 --sweep "$work/sweep-once-stopped" "$work/sweep" "${plan[@]}") ||
   fail "submit failed"
 echo "$submitted"
 merge_job=$(cat "$work/sweep/merge.job")
@@ -154,7 +155,10 @@ merge_job=$(cat "$work/sweep/merge.job")
 wait_for 120 queue_empty_but "$merge_job" || fail "the array did not end"
 merge_reason() { [ "$(squeue -h -j "$merge_job" -o %r)" = DependencyNeverSatisfied ]; }
 wait_for 30 merge_reason || fail "the merge job waits for '$(squeue -h -j "$merge_job" -o %r)', not a broken dependency"
-for K in 1 3 4; do grep -q '"finished": true' "$work/sweep/shards/$K/meta.json" || fail "shard $K did not finish"; done
+for K in 1 3 4; do
+  grep -q '"finished": true' "$work/sweep/shards/$K/meta.json" || fail "shard $K did not finish"
+  grep -q '"cores": 1,' "$work/sweep/shards/$K/meta.json" || fail "shard $K counted more CPUs than its task's one"
+done
 if "$bin/mojette-sweep" merge "$work"/sweep/shards/{1,2,3,4} --out "$work/early" >/dev/null 2>"$work/early.err"; then
   fail "merge took the failed shard"
 fi
@@ -166,6 +170,7 @@ case "$resumed" in *"tasks 2 of 4"*) ;; *) fail "resume submitted more than task
 squeue -h -j "$merge_job" -o %i 2>/dev/null | grep -qx "$merge_job" && fail "the stale merge job was not cancelled"
 wait_for 120 test -f "$work/sweep/merged/meta.json" || fail "the merge did not run"
 wait_for 30 queue_empty_but none || fail "jobs are left in the queue"
+grep -q '"cores": \[1, 1, 1, 1\],' "$work/sweep/merged/meta.json" || fail "the merge does not list the shards' cores"
 
 timeout 60 "$bin/mojette-sweep" --jobs 2 --out "$work/one" "${plan[@]}" >/dev/null 2>&1
 /usr/bin/python3 - "$work/sweep/merged/results.csv" "$work/one/results.csv" <<'PY'
