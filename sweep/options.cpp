@@ -13,7 +13,7 @@ const char kUsage[] = "usage: mojette-sweep [options] IMAGE|FOLDER ...\n"
                       "       mojette-sweep merge DIR ... --out DIR\n";
 
 const char kHelp[] =
-    "Runs Mojette coders over images, in process and on every core, beside the\n"
+    "Runs Mojette coders over images, in process and on every CPU it may use, beside the\n"
     "standard coders, and writes a results folder.\n\n"
     "  --coders LIST    coders by name, comma-separated (default: all eleven)\n"
     "  --modes LIST     intra,inter (default: both) for the single-pass coders\n"

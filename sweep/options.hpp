@@ -13,7 +13,7 @@ struct Options {
     std::vector<std::string> inputs;  // images and folders, or the merged folders
     std::vector<mojette::Coder> coders;
     std::vector<int> modes, ns, rounds;
-    int jobs = 0;  // 0: every core
+    int jobs = 0;  // 0: every CPU the process may use (parallel::UsableCores)
     std::string out = "./sweep/";
     bool files = false, previews = false, resume = false;
     int shard = 1, shards = 1;  // K of M
