@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "parallel/cores.hpp"
+
 namespace parallel {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 thread_local int tThreads = 0;  // 0: the default
 
 int ReadDefault() {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = UsableCores();
     const char* limit = std::getenv("MOJETTE_THREADS");
     if (limit == nullptr) return cores;
     char* end = nullptr;

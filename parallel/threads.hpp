@@ -6,8 +6,9 @@
 //   parallel::ScopedThreadCount one(1);   // loops started from this thread use 1 thread
 //   parallel::SetThreadCount(0);          // all cores again (the default)
 //
-// 0 means every core, or MOJETTE_THREADS of them when that variable holds a
-// smaller positive number (read once, at the first loop). Results never depend on the count: a loop's
+// 0 means every core the process may use (UsableCores: its affinity mask and
+// cgroup quota, not the machine's), or MOJETTE_THREADS of them when that
+// variable holds a smaller positive number (read once, at the first loop). Results never depend on the count: a loop's
 // blocks only write their own cells.
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace parallel {
 // The threads a loop started from this thread would use (at least 1).
 int ThreadCount();
 
-// The cores a count of 0 stands for: the hardware's, limited by MOJETTE_THREADS.
+// The cores a count of 0 stands for: UsableCores(), limited by MOJETTE_THREADS.
 int DefaultThreadCount();
 
 // Sets the count for loops started from the calling thread; 0 restores the default.

@@ -31,6 +31,12 @@ test=(
   clang libclang-rt-14-dev   # the clang build and the libFuzzer targets
   parallel                   # fanning shards out over ssh
   openssh-server openssh-client  # the loopback ssh test of sharded sweeps
+  util-linux                 # taskset, for the test of the CPUs the runner counts
+)
+# Test packages whose test skips itself without them: where they cannot be
+# installed (another distribution, no network) the other tests still run.
+optional=(
+  slurmctld slurmd slurm-client munge  # the one-node Slurm test of a sweep as a job array
 )
 case "$what" in
   build) wanted=("${build[@]}") ;;
@@ -39,11 +45,29 @@ case "$what" in
   *) echo "usage: scripts/deps.sh [build|python|test|all]" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+missing=() missing_optional=()
+for p in "${wanted[@]}"; do installed "$p" || missing+=("$p"); done
+if [ "$what" != build ]; then
+  for p in "${optional[@]}"; do installed "$p" || missing_optional+=("$p"); done
+fi
+
+# The optional packages last, and a failure to install them only reported.
+install_optional() {
+  [ ${#missing_optional[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Not installed (their tests are skipped): ${missing_optional[*]}" >&2
+    return 0
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  [ -n "${updated:-}" ] || apt-get update -qq || true
+  apt-get install -y --no-install-recommends "${missing_optional[@]}" >/dev/null ||
+    echo "Could not install ${missing_optional[*]}: their tests are skipped" >&2
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  install_optional
+  exit 0
+fi
 
 line="apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -54,4 +78,6 @@ fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
+updated=1
 $line >/dev/null
+install_optional

@@ -9,5 +9,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 bash "$root/scripts/deps.sh" build
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DMOJETTE_TESTS=OFF -DMOJETTE_BENCH=OFF >/dev/null
 cmake --build "$root/build" -j "$jobs"
-"$root/build/bin/mojette-sweep" --out ./sweep/ "$root/data/"
+# The runner never replaces a results folder by itself: the main job
+# replaces only its own earlier results (a meta.json whose command names
+# these images), and leaves any other sweep in ./sweep/ to the runner's refusal.
+replace=()
+if [ -f ./sweep/meta.json ] && grep -qF "\"$root/data/\"" ./sweep/meta.json; then replace=(--force); fi
+"$root/build/bin/mojette-sweep" "${replace[@]}" --out ./sweep/ "$root/data/"
 /usr/bin/python3 "$root/scripts/plot_sweep.py" ./sweep/

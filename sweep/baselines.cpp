@@ -4,9 +4,11 @@
 #include <jxl/decode_cxx.h>
 #include <jxl/encode_cxx.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
@@ -108,7 +110,17 @@ int PngDepth(int maxval) {
     return 16;
 }
 
-bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngState& state) {
+// One trial of the search: a row filter choice and a zlib strategy.
+struct PngTrial {
+    int filters, strategy;
+};
+// libpng's own choice: every filter tried row by row, zlib's default strategy.
+constexpr PngTrial kPngDefault{PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY};
+constexpr int kPngFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                               PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+constexpr int kZlibStrategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, Z_HUFFMAN_ONLY};
+
+bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngTrial trial, PngState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngFail, PngQuiet);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -121,10 +133,11 @@ bool EncodePng(const InputImage& image, const std::vector<png_bytep>& rows, PngS
                  PngDepth(image.maxval), PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     // The highest compression: zlib level 9 with its largest window and
-    // memory, and every row filter tried.
+    // memory, and the trial's row filters and strategy.
     png_set_compression_level(png, 9);
     png_set_compression_mem_level(png, 9);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_strategy(png, trial.strategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, trial.filters);
     png_write_info(png, info);
     // Below 8 bits the rows are given one byte a pixel and packed by libpng.
     if (PngDepth(image.maxval) < 8) png_set_packing(png);
@@ -168,17 +181,26 @@ bool ReadPngStream(PngPicture& picture, PngState& state) {
 
 }  // namespace
 
-std::vector<unsigned char> CodePng(const InputImage& image) {
+std::vector<unsigned char> CodePng(const InputImage& image, bool search) {
     std::vector<unsigned char> samples = BigEndianSamples(image);
     const std::size_t stride = static_cast<std::size_t>(image.width) * (Wide(image) ? 2 : 1);
     std::vector<png_bytep> rows(image.height);
     for (int y = 0; y < image.height; ++y) rows[y] = samples.data() + stride * y;
-    std::vector<unsigned char> stream;
-    PngState state;
-    state.out = &stream;
-    if (!EncodePng(image, rows, state)) Fatal("ERROR: libpng could not code the image: %s.\n", state.message);
-    CheckSame("libpng", image, DecodePng(stream));
-    return stream;
+    std::vector<PngTrial> trials{kPngDefault};
+    if (search)
+        for (int filters : kPngFilters)
+            for (int strategy : kZlibStrategies) trials.push_back({filters, strategy});
+    std::vector<unsigned char> best, stream;
+    for (const PngTrial& trial : trials) {
+        stream.clear();
+        PngState state;
+        state.out = &stream;
+        if (!EncodePng(image, rows, trial, state))
+            Fatal("ERROR: libpng could not code the image: %s.\n", state.message);
+        if (best.empty() || stream.size() < best.size()) best.swap(stream);
+    }
+    CheckSame("libpng", image, DecodePng(best));
+    return best;
 }
 
 std::vector<int> DecodePng(const std::vector<unsigned char>& stream) {
@@ -238,7 +260,7 @@ std::vector<int> DecodeJpegLs(const std::vector<unsigned char>& stream) {
     }
 }
 
-std::vector<unsigned char> CodeJpegXl(const InputImage& image) {
+std::vector<unsigned char> CodeJpegXl(const InputImage& image, int effort) {
     const bool wide = Wide(image);
     JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
     JxlBasicInfo info;
@@ -256,6 +278,8 @@ std::vector<unsigned char> CodeJpegXl(const InputImage& image) {
         Fatal("ERROR: libjxl refused the grey colour encoding.\n");
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
     JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    if (JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, effort) != JXL_ENC_SUCCESS)
+        Fatal("ERROR: libjxl refused the effort %d (1 to 9).\n", effort);
     const JxlPixelFormat format{1, wide ? JXL_TYPE_UINT16 : JXL_TYPE_UINT8, JXL_BIG_ENDIAN, 0};
     const std::vector<unsigned char> samples = BigEndianSamples(image);
     if (JxlEncoderAddImageFrame(settings, &format, samples.data(), samples.size()) != JXL_ENC_SUCCESS)
@@ -311,7 +335,15 @@ std::vector<int> DecodeJpegXl(const std::vector<unsigned char>& stream, int maxv
     return pixels;
 }
 
-std::vector<Record> BaselineRows(const std::string& path, const InputImage& image) {
+std::string BaselineSettingsText(const BaselineSettings& settings) {
+    return std::string("JPEG-LS: CharLS, lossless. PNG: libpng, zlib level 9, ") +
+           (settings.pngSearch ? "the smallest of every row filter with every zlib strategy (--png-effort)"
+                               : "libpng's adaptive row filter") +
+           ". JPEG XL: libjxl, lossless, effort " + std::to_string(settings.jxlEffort) +
+           (settings.jxlEffort == 7 ? " (libjxl's default)." : ".");
+}
+
+std::vector<Record> BaselineRows(const std::string& path, const InputImage& image, const BaselineSettings& settings) {
     std::vector<Record> rows;
     const double pixels = static_cast<double>(image.pixels.size());
     auto start = [&](const char* method) {
@@ -333,8 +365,9 @@ std::vector<Record> BaselineRows(const std::string& path, const InputImage& imag
     };
     entropyRow("entropy", PixelEntropy(image));
     entropyRow("med-entropy", MedResidualEntropy(image));
-    using Code = std::vector<unsigned char> (*)(const InputImage&);
-    const Code coders[] = {CodeJpegLs, CodePng, CodeJpegXl};
+    using Code = std::function<std::vector<unsigned char>(const InputImage&)>;
+    const Code coders[] = {CodeJpegLs, [&](const InputImage& i) { return CodePng(i, settings.pngSearch); },
+                           [&](const InputImage& i) { return CodeJpegXl(i, settings.jxlEffort); }};
     for (int k = 0; k < 3; ++k) {
         Record row = start(kStandardCoders[k]);
         try {

@@ -10,6 +10,7 @@
 
 #include "input/image_input.hpp"
 #include "sweep/csv.hpp"
+#include "sweep/plan.hpp"
 
 namespace sweep {
 
@@ -24,8 +25,10 @@ double MedResidualEntropy(const InputImage& image);
 // The coded stream of each standard coder; each throws FatalError with a
 // message when the coder refuses the image or its decoding differs.
 std::vector<unsigned char> CodeJpegLs(const InputImage& image);
-std::vector<unsigned char> CodePng(const InputImage& image);
-std::vector<unsigned char> CodeJpegXl(const InputImage& image);
+// `search`: the smallest stream of every row filter with every zlib strategy.
+std::vector<unsigned char> CodePng(const InputImage& image, bool search = false);
+// `effort`: libjxl's effort, 1 (fastest) to 9.
+std::vector<unsigned char> CodeJpegXl(const InputImage& image, int effort = 7);
 
 // The decodings the checks use, back to pixels (exposed for the tests).
 std::vector<int> DecodeJpegLs(const std::vector<unsigned char>& stream);
@@ -35,7 +38,10 @@ std::vector<int> DecodeJpegXl(const std::vector<unsigned char>& stream, int maxv
 // The five rows of one image, in the order above (method names entropy,
 // med-entropy, jpeg-ls, png, jpeg-xl). The entropies' bytes are the bits
 // they give, divided by 8 and rounded up.
-std::vector<Record> BaselineRows(const std::string& path, const InputImage& image);
+std::vector<Record> BaselineRows(const std::string& path, const InputImage& image,
+                                 const BaselineSettings& settings = {});
+// The settings in words, for summary.md.
+std::string BaselineSettingsText(const BaselineSettings& settings);
 inline constexpr const char* kBaselineMethods[] = {"entropy", "med-entropy", "jpeg-ls", "png", "jpeg-xl"};
 inline constexpr const char* kStandardCoders[] = {"jpeg-ls", "png", "jpeg-xl"};
 

@@ -18,6 +18,7 @@
 #include "sweep/json.hpp"
 #include "sweep/rows.hpp"
 #include "sweep/safe_files.hpp"
+#include "sweep/summary.hpp"
 
 #ifndef MOJETTE_VERSION
 #define MOJETTE_VERSION "unknown"
@@ -44,6 +45,11 @@ std::string Ints(const std::vector<int>& items) {
     return Array(items, [](int v) { return std::to_string(v); });
 }
 
+// A sweep's one count as a number, a merge's as a list.
+std::string Counts(const std::vector<int>& counts, bool one) {
+    return one && counts.size() == 1 ? std::to_string(counts[0]) : Ints(counts);
+}
+
 }  // namespace
 
 std::string MetaJson(const Meta& m) {
@@ -58,17 +64,22 @@ std::string MetaJson(const Meta& m) {
         << "  \"command\": " << Strings(m.command) << ",\n"
         << "  \"start\": " << JsonString(m.start) << ",\n"
         << "  \"end\": " << JsonString(m.end) << ",\n"
-        << "  \"cores\": " << m.cores << ",\n"
+        << "  \"cores\": " << Counts(m.cores, m.merged.empty()) << ",\n"
+        << "  \"jobs\": " << Counts(m.jobs, m.merged.empty()) << ",\n"
+        << "  \"threads_per_run\": " << Counts(m.threadsPerRun, m.merged.empty()) << ",\n"
         << "  \"shard\": " << m.shard << ",\n"
         << "  \"shards\": " << m.shards << ",\n"
         << "  \"runs\": " << m.runs << ",\n"
         << "  \"runs_total\": " << m.runsTotal << ",\n"
         << "  \"finished\": " << (m.finished ? "true" : "false") << ",\n"
         << "  \"images\": " << Strings(m.plan.images) << ",\n"
+        << "  \"image_paths\": " << Strings(m.plan.paths) << ",\n"
         << "  \"coders\": " << Strings(coders) << ",\n"
         << "  \"modes\": " << Strings(modes) << ",\n"
         << "  \"n\": " << Ints(m.plan.ns) << ",\n"
         << "  \"rounds\": " << Ints(m.plan.rounds) << ",\n"
+        << "  \"jxl_effort\": " << m.plan.baselines.jxlEffort << ",\n"
+        << "  \"png_effort\": " << (m.plan.baselines.pngSearch ? "\"search\"" : "\"default\"") << ",\n"
         << "  \"merged\": " << Strings(m.merged) << "\n"
         << "}\n";
     return out.str();
@@ -111,67 +122,13 @@ void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, st
     WriteCsv(out + "baselines.csv", {BaselineHeader(), baselines});
     // meta.json last: it says the sweep finished only once every other file is whole.
     const std::string table = SummaryTable(plan, results, baselines);
-    WriteText(out + "summary.md", "# Sweep summary\n\n" + table);
+    WriteText(out + "summary.md", SummaryDocument(plan, table));
     meta.end = UtcNow();
     WriteText(out + "meta.json", MetaJson(meta));
     if (summary) {
         std::fputs(table.c_str(), summary);
         std::fflush(summary);
     }
-}
-
-std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines) {
-    struct Best {
-        const Record* row = nullptr;
-        double bpp = INFINITY;
-    };
-    std::map<std::string, Best> mojette, standard;
-    std::map<std::string, std::string> entropy, trouble;
-    for (const Record& r : results) {
-        if (r[kStatus] != "ok") {
-            if (r[kStatus].rfind("error", 0) == 0 || r[kStatus].rfind("failed", 0) == 0) trouble[r[kImage]] = r[kStatus];
-            continue;
-        }
-        const double bpp = std::strtod(r[kBpp].c_str(), nullptr);
-        Best& b = mojette[r[kImage]];
-        if (bpp < b.bpp) b = {&r, bpp};
-    }
-    for (const Record& r : baselines) {
-        if (r[kBStatus] != "ok") continue;
-        if (r[kBMethod] == "entropy") entropy[r[kBImage]] = r[kBBpp];
-        bool coder = false;
-        for (const char* name : kStandardCoders) coder = coder || r[kBMethod] == name;
-        if (!coder) continue;
-        const double bpp = std::strtod(r[kBBpp].c_str(), nullptr);
-        Best& b = standard[r[kBImage]];
-        if (bpp < b.bpp) b = {&r, bpp};
-    }
-    auto fixed = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", v);
-        return std::string(text);
-    };
-    std::string out =
-        "| image | best Mojette coder | N | mode or rounds | bpp | best standard coder | bpp | entropy (bpp) |\n"
-        "|---|---|---|---|---|---|---|---|\n";
-    for (const std::string& image : plan.images) {
-        const Best& m = mojette[image];
-        const Best& s = standard[image];
-        std::string line = "| " + image + " | ";
-        if (m.row) {
-            const Record& r = *m.row;
-            line += r[kCoder] + " | " + r[kN] + " | " + (r[kMode].empty() ? r[kRounds] + " rounds" : r[kMode]) +
-                    " | " + fixed(m.bpp) + " | ";
-        } else {
-            const auto t = trouble.find(image);
-            line += (t != trouble.end() ? t->second : std::string("no run finished")) + " | | | | ";
-        }
-        line += s.row ? (*s.row)[kBMethod] + " | " + fixed(s.bpp) + " | " : std::string("none | | ");
-        const auto e = entropy.find(image);
-        line += (e != entropy.end() ? fixed(std::strtod(e->second.c_str(), nullptr)) : std::string()) + " |\n";
-        out += line;
-    }
-    return out;
 }
 
 const char* SweepVersion() { return MOJETTE_VERSION; }

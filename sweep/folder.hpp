@@ -15,7 +15,11 @@ struct Meta {
     std::string version;               // the suite's, as read back (written: this build's)
     std::vector<std::string> command;  // the runner's arguments, program name first
     std::string start, end;            // UTC, ISO 8601
-    int cores = 1;                     // runs at a time
+    // One value for a sweep, one a shard in shard order for a merge (the
+    // shards ran on machines of their own: side by side, not a sum).
+    std::vector<int> cores{1};          // CPUs the process may use (affinity mask, cgroup quota)
+    std::vector<int> jobs{1};           // runs at a time
+    std::vector<int> threadsPerRun{1};  // threads of each run's own loops
     int shard = 1, shards = 1;
     Plan plan;
     long runs = 0, runsTotal = 0;  // of this folder's slice, of the whole sweep
@@ -42,8 +46,6 @@ void SortBaselines(const Plan& plan, std::vector<Record>* rows);
 void WriteResultsFolder(const std::string& out, const Plan& plan, Meta& meta, std::vector<Record> results,
                         std::vector<Record> baselines, std::FILE* summary);
 
-// The Markdown table of summary.md.
-std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, const std::vector<Record>& baselines);
 
 std::string UtcNow();
 const char* SweepVersion();

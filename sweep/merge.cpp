@@ -172,8 +172,14 @@ int RunMerge(const CommandLine& line, std::FILE* summary) {
     meta.command.insert(meta.command.end(), line.arguments.begin(), line.arguments.end());
     meta.start = first.start;
     for (const Shard& s : shards) meta.start = std::min(meta.start, s.meta.start);
-    meta.cores = 0;
-    for (const Shard& s : shards) meta.cores += s.meta.cores;
+    // The shards ran on machines of their own: their counts side by side.
+    meta.cores = meta.jobs = meta.threadsPerRun = std::vector<int>(first.shards, 0);
+    for (const Shard& s : shards) {
+        const Meta& m = s.meta;
+        meta.cores[m.shard - 1] = m.cores.empty() ? 0 : m.cores[0];
+        meta.jobs[m.shard - 1] = m.jobs.empty() ? 0 : m.jobs[0];
+        meta.threadsPerRun[m.shard - 1] = m.threadsPerRun.empty() ? 0 : m.threadsPerRun[0];
+    }
     meta.plan = plan;
     meta.runs = meta.runsTotal = static_cast<long>(tasks.size());
     meta.finished = true;

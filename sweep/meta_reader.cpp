@@ -52,6 +52,25 @@ public:
             out->push_back(value);
         }
     }
+    // A sweep's count as one number, a merge's as a list, shard by shard;
+    // absent (a folder written before it was recorded) leaves `out` as it is.
+    void counts(const char* key, double lowest, double highest, std::vector<int>* out) {
+        if (!ok()) return;
+        const auto it = o_.find(key);
+        if (it == o_.end()) return;
+        if (it->second.kind == JsonValue::Kind::number) {
+            if (inRange(it->second, lowest, highest, key)) *out = {static_cast<int>(it->second.number)};
+            return;
+        }
+        const JsonValue* v = find(key, JsonValue::Kind::array, true);
+        if (!v) return;
+        out->clear();
+        for (const JsonValue& item : v->items) {
+            if (!inRange(item, lowest, highest, key)) return;
+            out->push_back(static_cast<int>(item.number));
+        }
+        if (out->empty()) fault(std::string("its ") + key + " is out of range");
+    }
     void flag(const char* key, bool* out) {
         const JsonValue* v = find(key, JsonValue::Kind::boolean, true);
         if (v) *out = v->boolean;
@@ -98,7 +117,9 @@ bool ParseMeta(const std::string& text, Meta* m, std::string* why) {
     f.texts("command", &m->command);
     f.text("start", &m->start, false);
     f.text("end", &m->end, false);
-    f.whole("cores", 0, 1 << 20, &m->cores);  // a merge adds them up
+    f.counts("cores", 1, 1 << 20, &m->cores);
+    f.counts("jobs", 1, 1 << 20, &m->jobs);
+    f.counts("threads_per_run", 1, 1 << 20, &m->threadsPerRun);
     f.whole("shards", 1, INT_MAX, &m->shards);
     f.whole("shard", 1, INT_MAX, &m->shard);
     f.whole("runs", 0, most, &m->runs);
@@ -110,6 +131,13 @@ bool ParseMeta(const std::string& text, Meta* m, std::string* why) {
     f.wholes("n", 1, 1 << 20, &m->plan.ns);
     f.wholes("rounds", 0, 1000, &m->plan.rounds);
     f.texts("merged", &m->merged, false);
+    f.texts("image_paths", &m->plan.paths, false);
+    // Folders written before the standard coders' settings were recorded ran the defaults.
+    m->plan.baselines.jxlEffort = 7;
+    std::string pngEffort;
+    if (o.count("jxl_effort")) f.whole("jxl_effort", 1, 9, &m->plan.baselines.jxlEffort);
+    f.text("png_effort", &pngEffort, false);
+    m->plan.baselines.pngSearch = pngEffort == "search";
     if (f.ok() && m->shard > m->shards) f.fault("its shard is out of range");
     if (f.ok() && m->runs > m->runsTotal) f.fault("its runs is out of range");
     if (f.ok() && std::set<std::string>(m->plan.images.begin(), m->plan.images.end()).size() != m->plan.images.size())
@@ -154,6 +182,9 @@ const char* PlanDifference(const Meta& a, const Meta& b, bool sameSlice) {
     if (a.plan.rounds != b.plan.rounds) return "rounds";
     if (sameSlice && (a.shard != b.shard || a.shards != b.shards)) return "shards";
     if (a.shards != b.shards) return "shard counts";
+    if (a.plan.baselines.jxlEffort != b.plan.baselines.jxlEffort ||
+        a.plan.baselines.pngSearch != b.plan.baselines.pngSearch)
+        return "standard coders' settings";
     return nullptr;
 }
 

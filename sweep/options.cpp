@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "lib/fatal.hpp"
+#include "parallel/cores.hpp"
 #include "sweep/plan.hpp"
 
 namespace sweep {
@@ -13,19 +13,22 @@ const char kUsage[] = "usage: mojette-sweep [options] IMAGE|FOLDER ...\n"
                       "       mojette-sweep merge DIR ... --out DIR [--force]\n";
 
 const char kHelp[] =
-    "Runs Mojette coders over images, in process and on every core, beside the\n"
+    "Runs Mojette coders over images, in process and on every CPU it may use, beside the\n"
     "standard coders, and writes a results folder.\n\n"
     "  --coders LIST    coders by name, comma-separated (default: all eleven)\n"
     "  --modes LIST     intra,inter (default: both) for the single-pass coders\n"
     "  --n LIST         numbers of projections, as 2-12,16 (the default)\n"
     "  --rounds LIST    rounds of ctxcodec, ctxrounds and ctxrounds2 (default 1-3)\n"
-    "  --jobs J         runs at a time (default: every core)\n"
+    "  --jobs J         runs at a time (default: every CPU the process may use)\n"
     "  --out DIR        the results folder (default ./sweep/)\n"
     "  --files          keep every run's output images under DIR/files/, one folder a run\n"
     "  --previews       PNG previews of the input and of each run's residuals under DIR/previews/\n"
     "  --resume         finish the sweep that DIR holds: skip the runs already in DIR/results.csv\n"
     "  --force          replace the results of an earlier sweep in DIR\n"
     "  --shard K/M      run only the K-th of M fixed slices of the runs\n"
+    "  --jxl-effort E   JPEG XL's effort, 1 to 9 (default 7, libjxl's)\n"
+    "  --png-effort     PNG: the smallest of every row filter with every zlib strategy\n"
+    "                   (default: zlib level 9 with libpng's adaptive filter)\n"
     "  --help, --version\n\n"
     "Writes results.csv, baselines.csv, meta.json and summary.md under DIR and\n"
     "prints the summary. `merge` joins the folders of the M shards of one sweep.\n";
@@ -76,9 +79,9 @@ std::vector<int> ParseModes(const std::string& text) {
     return modes;
 }
 
-int ParsePositive(const std::string& text, const char* what) {
+int ParsePositive(const std::string& text, const char* what, int highest = 1 << 20) {
     std::vector<int> one;
-    if (!ParseIntList(text, 1, 1 << 20, &one) || one.size() != 1 || text.find_first_of(",-") != std::string::npos)
+    if (!ParseIntList(text, 1, highest, &one) || one.size() != 1 || text.find_first_of(",-") != std::string::npos)
         Usage(what, text);
     return one[0];
 }
@@ -155,6 +158,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.previews = flag();
         } else if (arg == "--resume") {
             o.resume = flag();
+        } else if (arg == "--jxl-effort") {
+            o.baselines.jxlEffort = ParsePositive(next(), "--jxl-effort takes a number from 1 to 9, not", 9);
+        } else if (arg == "--png-effort") {
+            o.baselines.pngSearch = flag();
         } else if (arg == "--shard") {
             const std::string text = next();
             int K = 0, M = 0;
@@ -175,7 +182,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
               kUsage);
     if (o.resume && o.force) Usage("--resume goes on with a sweep and --force starts it afresh: give one, not", "--force");
     if (line.command == Command::merge && !outGiven) Fatal("ERROR: merge needs --out DIR.\n%s", kUsage);
-    if (o.jobs == 0) o.jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (o.jobs == 0) o.jobs = parallel::UsableCores();
     if (!o.out.empty() && o.out.back() != '/') o.out += '/';
     return line;
 }

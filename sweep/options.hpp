@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "coders/coder_call.hpp"
+#include "sweep/plan.hpp"
 
 namespace sweep {
 
@@ -12,11 +13,12 @@ struct Options {
     std::vector<std::string> inputs;  // images and folders, or the merged folders
     std::vector<mojette::Coder> coders;
     std::vector<int> modes, ns, rounds;
-    int jobs = 0;  // 0: every core
+    int jobs = 0;  // 0: every CPU the process may use (parallel::UsableCores)
     std::string out = "./sweep/";
     bool files = false, previews = false, resume = false;
     bool force = false;  // replace the results of an earlier sweep in `out`
     int shard = 1, shards = 1;  // K of M
+    BaselineSettings baselines;
 };
 
 enum class Command { run, merge, help, version };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "input/image_input.hpp"
@@ -115,6 +116,19 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths) {
     for (std::string& image : images)
         if (seen.insert(image).second) once.push_back(std::move(image));
     return once;
+}
+
+std::vector<std::string> ImageNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    std::map<std::string, int> uses;
+    for (const std::string& path : paths) {
+        const std::size_t slash = path.rfind('/');
+        names.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+        ++uses[names.back()];
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (uses[names[i]] > 1 || names[i].empty()) names[i] = paths[i];
+    return names;
 }
 
 }  // namespace sweep

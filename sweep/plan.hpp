@@ -9,12 +9,29 @@
 
 namespace sweep {
 
+// How the standard coders code each image: JPEG XL's effort (1-9, libjxl's
+// default 7), and for PNG either libpng at zlib level 9 with its adaptive
+// row filter, or a search that keeps the smallest of every row filter with
+// every zlib strategy (as optimising PNG encoders do), so that a sweep can
+// match figures published with either setting.
+struct BaselineSettings {
+    int jxlEffort = 7;
+    bool pngSearch = false;
+    bool operator==(const BaselineSettings&) const = default;
+};
+
 struct Plan {
-    std::vector<std::string> images;  // paths as given, folders expanded
+    // The images by the names the tables, keys and summary give them
+    // (ImageNames), and the paths they are read from (as given, folders
+    // expanded), so that a results folder moves and shards run from other
+    // folders still agree.
+    std::vector<std::string> images;
+    std::vector<std::string> paths;
     std::vector<mojette::Coder> coders;
     std::vector<int> modes;   // 0 INTRA, 1 INTER, for the single-pass coders
     std::vector<int> ns;      // numbers of projections
     std::vector<int> rounds;  // for ctxcodec, ctxrounds and ctxrounds2
+    BaselineSettings baselines;
 };
 
 struct Task {
@@ -47,5 +64,10 @@ bool ParseIntList(const std::string& text, int lowest, int highest, std::vector<
 // sorted order. A path that is neither (missing, say) is kept as a file, so
 // that its row gives the reader's error.
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& paths);
+
+// The name of each image path: the path relative to the folder given (its
+// file name: folders are not walked down), or a file's name; where two paths
+// would get one name, both keep their paths as given.
+std::vector<std::string> ImageNames(const std::vector<std::string>& paths);
 
 }  // namespace sweep

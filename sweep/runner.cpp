@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "lib/fatal.hpp"
+#include "parallel/cores.hpp"
+#include "parallel/threads.hpp"
 #include "sweep/baselines.hpp"
 #include "sweep/folder.hpp"
 #include "sweep/folder_lock.hpp"
@@ -111,6 +113,13 @@ std::string RunName(const Plan& plan, const Task& task) {
     return name;
 }
 
+// The threads of each run's own loops: the usable cores shared among the
+// runs at a time (MOJETTE_THREADS caps them), so that by default the runs and
+// their loops never ask for more CPUs than the process may use.
+int ThreadsPerRun(int jobs) {
+    return std::max(1, std::min(parallel::DefaultThreadCount(), parallel::UsableCores() / jobs));
+}
+
 // Only a preview run's own temporary folder comes here: plain files in one folder.
 void RemoveRunFolder(const std::string& path) {
     if (DIR* dir = opendir(path.c_str())) {
@@ -159,7 +168,11 @@ public:
         Appender results(o_.out + "results.csv", keptResults_, &writeFailed_),
             baselines(o_.out + "baselines.csv", keptBaselines_, &writeFailed_);
         meta_.finished = false;
-        meta_.cores = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        const int threads = std::max(1, std::min<int>(o_.jobs, static_cast<int>(work_.size())));
+        threadsPerRun_ = ThreadsPerRun(threads);
+        meta_.cores = {parallel::UsableCores()};
+        meta_.jobs = {threads};
+        meta_.threadsPerRun = {threadsPerRun_};
         WriteText(o_.out + "meta.json", MetaJson(meta_));
         results_ = &results;
         baselines_ = &baselines;
@@ -184,7 +197,6 @@ public:
                 release(work_[k].image);
             }
         };
-        const int threads = meta_.cores;
         std::vector<std::thread> pool;
         for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
         worker();
@@ -287,7 +299,7 @@ private:
         if (slot.tried) return slot.image;
         slot.tried = true;
         try {
-            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.images[i]));
+            slot.image = std::make_shared<const InputImage>(ReadInputImage(plan_.paths[i]));
         } catch (const FatalError& e) {
             slot.error = Trimmed(e.what());
         } catch (const std::bad_alloc&) {
@@ -308,7 +320,7 @@ private:
         const std::shared_ptr<const InputImage> picture = image(w.image);
         if (w.task < 0) {
             if (picture) {
-                for (const Record& row : BaselineRows(plan_.images[w.image], *picture)) baselines_->add(row);
+                for (const Record& row : BaselineRows(plan_.images[w.image], *picture, plan_.baselines)) baselines_->add(row);
             } else {
                 baselines_->add(BaselineErrorRow(plan_.images[w.image], slots_[w.image].error));
             }
@@ -336,14 +348,15 @@ private:
             folder = o_.out + "previews/.run-" + name;
         if (!folder.empty()) MakeFolders(folder);
         const Outputs outputs = folder.empty() ? Outputs::Silent() : Outputs::FilesUnder(folder + "/");
-        Record row = RunTaskRow(plan_, task, picture, call_, outputs);
+        Record row = RunTaskRow(plan_, task, picture, call_, outputs, threadsPerRun_);
         // A run whose files are missing is not done: --resume makes it again.
         if (o_.files && row[kStatus] == "ok" && outputs.files.lost() > 0)
             row[kStatus] = "failed: ERROR: " + std::to_string(outputs.files.lost()) + " output file" +
                            (outputs.files.lost() == 1 ? "" : "s") + " could not be written under " + folder + "/";
         if (o_.previews && row[kStatus] == "ok") {
             try {
-                WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png");
+                WriteRunPreview(picture, folder + "/", o_.out + "previews/" + name + ".png",
+                                RunPreviewTitle(plan_.images[task.image], task));
             } catch (const FatalError&) {
                 // A preview that cannot be made leaves the run's row as it is.
             }
@@ -356,7 +369,7 @@ private:
         for (int i = 0; i < static_cast<int>(plan_.images.size()); ++i) {
             if (!owner_[i]) continue;
             try {
-                WriteInputPreview(ReadInputImage(plan_.images[i]),
+                WriteInputPreview(ReadInputImage(plan_.paths[i]),
                                   o_.out + "previews/" + ImageName(plan_, i) + ".png");
             } catch (const FatalError&) {
                 // The image's row says why.
@@ -374,6 +387,7 @@ private:
     std::vector<bool> owner_;  // the slice holds the image's first run
     std::vector<Work> work_;
     long runs_ = 0;
+    int threadsPerRun_ = 1;
     std::vector<ImageSlot> slots_;
     std::unique_ptr<FolderLock> lock_;  // held from the first look at the folder to the end
     std::atomic<bool> writeFailed_{false};

@@ -24,19 +24,20 @@ double SecondsSince(Clock::time_point start) {
 
 Plan MakePlan(const Options& options) {
     Plan plan;
-    plan.images = ExpandInputs(options.inputs);
-    if (plan.images.empty()) Fatal("ERROR: no image found in the paths given.\n");
+    plan.paths = ExpandInputs(options.inputs);
+    if (plan.paths.empty()) Fatal("ERROR: no image found in the paths given.\n");
+    plan.images = ImageNames(plan.paths);
     plan.coders = options.coders;
     plan.modes = options.modes;
     plan.ns = options.ns;
     plan.rounds = options.rounds;
+    plan.baselines = options.baselines;
     return plan;
 }
 
 Record RunTaskRow(const Plan& plan, const Task& task, const InputImage& image, const CoderCall& call,
-                  const Outputs& outputs) {
-    // One thread a run: the runs themselves fill the cores.
-    const mojette::CoderRequest request{task.coder, image.width, image.height, task.N, task.modeOrRounds, 1};
+                  const Outputs& outputs, int threads) {
+    const mojette::CoderRequest request{task.coder, image.width, image.height, task.N, task.modeOrRounds, threads};
     const mojette::ImageView view{image.pixels.data(), image.width, image.height};
     const Clock::time_point start = Clock::now();
     try {
@@ -65,7 +66,7 @@ std::vector<Record> RunPlanRows(const Plan& plan, int jobs, const CoderCall& cal
         while (end < tasks.size() && tasks[end].image == i) ++end;
         std::optional<InputImage> image;
         try {
-            image = ReadInputImage(plan.images[i]);
+            image = ReadInputImage(plan.paths[i]);
         } catch (const FatalError& e) {
             rows.push_back(ImageErrorRow(plan.images[i], e.what()));
         } catch (const std::bad_alloc&) {

@@ -17,11 +17,12 @@ namespace sweep {
 // coders, modes, N and rounds. FatalError when no image is found.
 Plan MakePlan(const Options& options);
 
-// One run's row of results.csv: the coder call with `outputs`, timed;
+// One run's row of results.csv: the coder call with `outputs` on `threads`
+// threads of its own, timed;
 // "refused: ERROR: ..." when the coder refuses the run, "failed: ..." when
 // memory runs out; ctxcodec's run coded as a file of its own as well.
 Record RunTaskRow(const Plan& plan, const Task& task, const InputImage& image, const CoderCall& call,
-                  const Outputs& outputs);
+                  const Outputs& outputs, int threads = 1);
 
 // Every row of results.csv for the plan, in its order, `jobs` runs at a time
 // (at least one). An image that cannot be read gives its one error row in

@@ -41,7 +41,7 @@ TEST(Merge, FaultyShard_RefusedNamingTheShardAndTheFault) {
         ASSERT_EQ(0, Sweep({"--coders", "gapcode,ctxcodec", "--n", "2-4", "--rounds", "1,2", "--shard",
                             std::to_string(K) + "/2", "--out", dir / ("s" + std::to_string(K)), dir / "images"},
                            FakeCoder{}));
-    const std::string s1 = dir / "c1", s2 = dir / "c2", a = dir / "images/a.pgm", b = dir / "images/b.pgm";
+    const std::string s1 = dir / "c1", s2 = dir / "c2", a = "a.pgm", b = "b.pgm";  // the names the tables give them
     std::string version = sweep::SweepVersion();
     struct Case {
         std::function<void()> edit;

@@ -226,8 +226,8 @@ TEST_F(ResultsFolderTest, Names_QuotesCommasAndLineEnds_ReadBackAndResumeMatches
     EXPECT_EQ(2, calls.load());
     const std::vector<Record> rows = Rows("out");
     ASSERT_EQ(6u, rows.size());
-    EXPECT_EQ(dir / "odd/comma, \"quoted\".pgm", rows[0][sweep::kImage]);
-    EXPECT_EQ(dir / "odd/two\nlines.pgm", rows[5][sweep::kImage]);
+    EXPECT_EQ("comma, \"quoted\".pgm", rows[0][sweep::kImage]);
+    EXPECT_EQ("two\nlines.pgm", rows[5][sweep::kImage]);
 }
 
 TEST_F(ResultsFolderTest, TemporaryFiles_NamesOfTheirOwn) {

@@ -12,6 +12,9 @@
 
 #include "codec/codec.hpp"
 #include "input/image_input.hpp"
+#include "parallel/cores.hpp"
+#include "parallel/threads.hpp"
+#include "sweep/bitmap_font.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
 #include "tests/sweep/sweep_support.hpp"
@@ -45,6 +48,24 @@ protected:
     }
     WorkDir dir;
 };
+
+// The runs at a time and each run's own threads share the usable CPUs: one
+// thread a run when the runs fill them, the CPUs left over otherwise.
+TEST_F(RunnerTest, Threads_RunsTimesTheirThreadsWithinTheUsableCores) {
+    const int cores = parallel::UsableCores();
+    for (int jobs : {1, 2, cores, 4 * cores}) {
+        std::atomic<int> most{0};
+        const std::string out = "jobs" + std::to_string(jobs);
+        ASSERT_EQ(0, Sweep(Args(out, {"--jobs", std::to_string(jobs)}), FakeCoder{nullptr, 0, &most}));
+        const int atOnce = std::min(jobs, 26);  // 24 runs and 2 images' standard coders
+        const int expected = std::max(1, std::min(parallel::DefaultThreadCount(), cores / atOnce));
+        EXPECT_EQ(most, expected) << jobs << " jobs";
+        std::string meta;
+        ASSERT_TRUE(sweep::ReadText(dir / (out + "/meta.json"), &meta));
+        EXPECT_NE(meta.find("\"threads_per_run\": " + std::to_string(expected) + ","), std::string::npos) << meta;
+        EXPECT_NE(meta.find("\"cores\": " + std::to_string(cores) + ","), std::string::npos) << meta;
+    }
+}
 
 TEST_F(RunnerTest, Sweep_TwoImages_OneRowPerRunInPlanOrderWithFigures) {
     ASSERT_EQ(0, Sweep(Args("out", {"--jobs", "3"}), FakeCoder{}));
@@ -149,7 +170,7 @@ TEST_F(RunnerTest, Merge_ShardMissingOrRepeatedOrUnfinished_Refused) {
     sweep::CsvTable s2 = ReadCsv(dir / "s2/results.csv");
     s2.rows.pop_back();
     sweep::WriteCsv(dir / "s2/results.csv", s2);
-    EXPECT_EQ("ERROR: " + (dir / "s2") + "/results.csv lacks the run " + (dir / "images/b.pgm") +
+    EXPECT_EQ("ERROR: " + (dir / "s2") + "/results.csv lacks the run " + "b.pgm" +
                   " ctxcodec 2 rounds N = 4 of shard 2/2.\n",
               testing_support::FatalMessage([&] { Sweep({"merge", dir / "s1", dir / "s2", "--out", dir / "m"}, FakeCoder{}); }));
 }
@@ -166,7 +187,7 @@ TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRunThenStatusOne) {
     const std::vector<Record> rows = Rows("out");
     ASSERT_EQ(2u * 12 + 1, rows.size());
     const Record& error = rows.back();
-    EXPECT_EQ(dir / "images/c.pgm", error[sweep::kImage]);
+    EXPECT_EQ("c.pgm", error[sweep::kImage]);  // the name in its folder: the results folder moves
     EXPECT_EQ("", error[sweep::kCoder]);
     EXPECT_EQ("error: ERROR: " + (dir / "images/c.pgm") +
                   " holds 13 bytes, too few for the samples of its 4 x 4 pixels.",
@@ -186,7 +207,7 @@ TEST_F(RunnerTest, Resume_AfterInterruption_FinishesWithTheSameRows) {
     // A row cut short by a hard stop is dropped on resume.
     std::string text;
     ASSERT_TRUE(sweep::ReadText(dir / "cut/results.csv", &text));
-    testing_support::WriteFile(dir / "cut/results.csv", text + (dir / "images/b.pgm") + ",9,11,25");
+    testing_support::WriteFile(dir / "cut/results.csv", text + "b.pgm,9,11,25");
     calls = 0;
     ASSERT_EQ(0, Sweep(Args("cut", {"--resume", "--jobs", "3"}), FakeCoder{&calls, 0}));
     EXPECT_EQ(24 - static_cast<int>(finished.size()), calls.load());
@@ -224,12 +245,33 @@ TEST_F(RunnerTest, Previews_InputAndResidualSheet_ClippedAndTemporaryFilesGone) 
     const InputImage input = ReadInputImage(dir / "out/previews/001-a.png");
     EXPECT_EQ(testing_support::SmoothImage(12, 10), input.pixels);
     const InputImage sheet = ReadInputImage(dir / "out/previews/001-a-gapcode-inter-N2.png");
-    // Side by side with a 4-column mid-grey gap, the shorter tile padded with mid-grey.
-    ASSERT_EQ(2 + 4 + 3, sheet.width);
-    ASSERT_EQ(2, sheet.height);
-    const std::vector<int> expected = {123, 128, 128, 128, 128, 128, 0,   255, 255,
-                                       255, 255, 128, 128, 128, 128, 135, 137, 138};
-    EXPECT_EQ(expected, sheet.pixels);
+    // A title band, then the tiles side by side under their captions, each in
+    // a cell as wide as its caption ("INTER-0": 7 glyphs of 8 pixels less 2,
+    // and 3 of padding each side) with a 4-column gap, then the grey scale.
+    const int band = sweep::TextHeight(2) + 6, cell = sweep::TextWidth("INTER-0", 2) + 6;
+    auto at = [&](int x, int y) { return sheet.pixels[static_cast<std::size_t>(y) * sheet.width + x]; };
+    const std::vector<int> first = {at(0, 2 * band), at(1, 2 * band), at(0, 2 * band + 1), at(1, 2 * band + 1)};
+    EXPECT_EQ((std::vector<int>{123, 128, 255, 255}), first);
+    std::vector<int> second;
+    for (int y : {0, 1})
+        for (int x = 0; x < 3; ++x) second.push_back(at(cell + 4 + x, 2 * band + y));
+    EXPECT_EQ((std::vector<int>{0, 255, 255, 135, 137, 138}), second);
+    EXPECT_EQ(128, at(2, 2 * band));  // the cell beside its narrower tile
+    // Ink in the title and in each caption, on white paper.
+    auto inked = [&](int x0, int y0, int w) {
+        int ink = 0;
+        for (int y = y0; y < y0 + band; ++y)
+            for (int x = x0; x < x0 + w; ++x) ink += at(x, y) == 0;
+        return ink;
+    };
+    EXPECT_GT(inked(0, 0, sheet.width), 50);
+    EXPECT_GT(inked(0, band, cell), 20);
+    EXPECT_GT(inked(cell + 4, band, cell), 20);
+    EXPECT_EQ(255, at(cell - 1, band));
+    // The scale: a ramp of every level 0..255 under the tiles.
+    const int ramp = 2 * band + 2 + 4 + 3;
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(v, at(3 + v, ramp)) << v;
+    EXPECT_EQ(ramp + 10 + 5 + sweep::TextHeight(2) + 3, sheet.height);
     EXPECT_FALSE(testing_support::FileExists(dir / "out/previews/.run-001-a-gapcode-inter-N2"));
 }
 

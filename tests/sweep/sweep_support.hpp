@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
 #include "sweep/csv.hpp"
 #include "sweep/options.hpp"
 #include "sweep/rows.hpp"
@@ -14,16 +15,24 @@
 namespace sweep_test {
 
 // Refuses INTER runs with N = 3 as a coder refuses runs outside its limits;
-// asks the sweep to stop after `stopAfter` runs when that is positive.
+// asks the sweep to stop after `stopAfter` runs when that is positive;
+// keeps the most threads a run was given in `mostThreads`.
 struct FakeCoder {
     std::atomic<int>* calls = nullptr;
     int stopAfter = 0;
+    std::atomic<int>* mostThreads = nullptr;
 
     mojette::CoderResult operator()(const mojette::CoderRequest& r, const mojette::ImageView& image,
                                     const Outputs&) const {
         const int call = calls ? ++*calls : 0;
         if (stopAfter > 0 && call == stopAfter) sweep::RequestStop();
-        if (r.threads != 1) Fatal("ERROR: a run was given %d threads.\n", r.threads);
+        if (r.threads < 1 || r.threads > parallel::DefaultThreadCount())
+            Fatal("ERROR: a run was given %d threads.\n", r.threads);
+        if (mostThreads) {
+            int most = *mostThreads;
+            while (r.threads > most && !mostThreads->compare_exchange_weak(most, r.threads)) {
+            }
+        }
         if (!mojette::TakesRounds(r.coder) && r.modeOrRounds == 1 && r.N == 3)
             Fatal("ERROR: the fake coder, INTER with N = 3, is refused.\n");
         mojette::CoderResult result;
