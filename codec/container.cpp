@@ -105,10 +105,15 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (pixels > h.streamInts)
         Fatal("ERROR: the file's %d by %d image needs more than its %llu stream ints.\n", h.width, h.height,
               static_cast<unsigned long long>(h.streamInts));
-    const std::uint64_t longest = static_cast<std::uint64_t>(MostIntsOf(LayoutOf(h.width, h.height, h.N, h.rounds)));
+    const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
+    const std::uint64_t longest = static_cast<std::uint64_t>(MostIntsOf(layout));
     if (h.streamInts > longest)
         Fatal("ERROR: the file declares %llu stream ints, more than ctxcodec writes for its image (%llu at most).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(longest));
+    const std::uint64_t shortest = static_cast<std::uint64_t>(LeastIntsOf(layout));
+    if (h.streamInts < shortest)
+        Fatal("ERROR: the file declares %llu stream ints, fewer than ctxcodec writes for its image (%llu at least).\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(shortest));
     const std::uint64_t mostBytes = MostBytesFor(h.streamInts);
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",

@@ -82,6 +82,19 @@ mode_t ModeFor(const std::string& target) {
     return 0666 & ~mask;
 }
 
+// The regular file that `path` names: itself, or the file its symbolic link
+// leads to, so that the link is kept and its file replaced.
+std::string FileToReplace(const std::string& path, bool exists) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (!exists) Fatal("ERROR: %s is a symbolic link to nothing; give the name of the file to write.\n", path.c_str());
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) Fatal("ERROR: %s could not be followed: %s.\n", path.c_str(), std::strerror(errno));
+    const std::string target = real;
+    std::free(real);
+    return target;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadCodedFile(const std::string& path) {
@@ -100,7 +113,8 @@ std::vector<std::uint8_t> ReadCodedFile(const std::string& path) {
     // A header too short for the checks is the decoder's to refuse.
     if (bytes.size() < kHeaderBytes) return bytes;
     const std::uint64_t declared = ReadHeaderFields(bytes.data()).codedBytes;
-    Append(file.get(), declared + 1, bytes, path);
+    // One byte more than declared tells an input that goes on.
+    Append(file.get(), declared < UINT64_MAX ? declared + 1 : declared, bytes, path);
     if (bytes.size() - kHeaderBytes > declared)
         Fatal("ERROR: %s holds more than the %llu coded bytes its header declares.\n", path.c_str(),
               static_cast<unsigned long long>(declared));
@@ -111,27 +125,19 @@ void ReplaceFile(const std::string& path, const std::uint8_t* bytes, std::size_t
     struct stat status {};
     const bool exists = stat(path.c_str(), &status) == 0;
     if (exists && !S_ISREG(status.st_mode)) return WriteInPlace(path, bytes, size);
-    std::string target = path;
-    struct stat link {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (!exists)
-            Fatal("ERROR: %s is a symbolic link to nothing; give the name of the file to write.\n", path.c_str());
-        char* real = realpath(path.c_str(), nullptr);
-        if (!real) Fatal("ERROR: %s could not be followed: %s.\n", path.c_str(), std::strerror(errno));
-        target = real;
-        std::free(real);
-    }
+    const std::string target = FileToReplace(path, exists);
     // A file that could not be written to is not replaced either.
     if (exists && access(target.c_str(), W_OK) != 0)
         Fatal("ERROR: %s could not be created: %s.\n", path.c_str(), std::strerror(errno));
 
+    // Beside the target, in its folder (none: slash + 1 wraps to 0).
     const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
+    std::string temporary = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) Fatal("ERROR: %s could not be created: %s.\n", path.c_str(), std::strerror(errno));
-    const bool written = fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, bytes, size) && fsync(fd) == 0;
+    // A file system that cannot sync (EINVAL) has still been given every byte.
+    const bool written = fchmod(fd, ModeFor(target)) == 0 && WriteAll(fd, bytes, size) &&
+                         (fsync(fd) == 0 || errno == EINVAL);
     int error = errno;
     const bool closed = close(fd) == 0;
     if (written && !closed) error = errno;

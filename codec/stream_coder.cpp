@@ -279,6 +279,17 @@ long MostIntsOf(const StreamLayout& layout) {
     return static_cast<long>(std::min(most, 9.0e18));
 }
 
+long LeastIntsOf(const StreamLayout& layout) {
+    const int N = layout.N;
+    long least = 0;
+    for (int r = 0; r < layout.rounds; ++r) {
+        // Projection (p, 1) of a P by Q image has (Q - 1) p + P bins.
+        const long Q = layout.rows[r] - (N - 1L);
+        for (int i = 0; i < N - 1; ++i) least += (Q - 1) * layout.rowLength(r, i) + layout.widths[r];
+    }
+    return least;
+}
+
 std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout) {
     std::vector<std::uint8_t> bytes;
     RangeEncoder coder(bytes);

@@ -46,6 +46,13 @@ std::uint64_t MostBytesFor(std::uint64_t ints);
 // largest code, the markers, and the longest position lists.
 long MostIntsOf(const StreamLayout& layout);
 
+// The fewest ints that ctxcodec writes for an image of the layout: every
+// round codes projections 0 .. N - 2 in full, a value for each of their bins
+// at least. A header that declares fewer is refused, so that the buffers of
+// ctxcodec's decoder, as large as the projections, are paid for by ints
+// that were really decoded.
+long LeastIntsOf(const StreamLayout& layout);
+
 // Codes `count` ints; each must lie in 0 .. kLargestStreamInt (FatalError
 // otherwise).
 std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout);

@@ -19,6 +19,7 @@ StreamLayout LayoutOf(int P, int Q, int N, int rounds) {
         const int first = static_cast<int>(largest) - (N - 1);
         layout.firstRow.push_back(first);
         layout.rows.push_back(size.Q + N - 1);
+        layout.widths.push_back(size.P);
         layout.longestRow = std::max(layout.longestRow, static_cast<int>(largest));
         bool turned;
         size = rounds::NextImageSize(size, N, &turned);

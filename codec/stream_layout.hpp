@@ -12,6 +12,7 @@ struct StreamLayout {
     int rounds = 0;
     std::vector<int> firstRow;  // firstRow[r]: p_0 of round r; projection i's rows are p_0 + i long
     std::vector<int> rows;      // rows[r]: the rows of round r's rasters, Q_r + N - 1
+    std::vector<int> widths;    // widths[r]: P_r, the width of round r's image, landscape
     int longestRow = 1;         // the longest row of any round
 
     int rowLength(int round, int projection) const { return firstRow[round] + projection; }

@@ -25,7 +25,7 @@ FileHeader Sample() {
     h.N = 9;
     h.rounds = 4;
     h.onSide = true;
-    h.streamInts = 5000;
+    h.streamInts = 20000;
     h.codedBytes = 100;
     h.samplesCrc = 0xDEADBEEFu;
     h.codedCrc = codec::Crc32(std::vector<std::uint8_t>(100, 0).data(), 100);
@@ -96,12 +96,12 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
              h.height = 70000;
          },
          "40000 by 70000 image has more than the 2147483647 pixels"},
-        {"more coded bytes than the ints can take",
-         [](FileHeader& h) {
-             h.streamInts = 1500;
-             h.codedBytes = codec::MostBytesFor(1500) + 1;
-         },
-         "more than its 1500 stream ints can take"},
+        // Round 0 codes 8 projections of its 50 x 30 image, (p, 1) for p = 6 .. 13:
+        // 29 x 76 + 8 x 50 = 2604 bins; the three rounds after it 2676 more.
+        {"fewer ints than ctxcodec writes for the image", [](FileHeader& h) { h.streamInts = 5279; },
+         "declares 5279 stream ints, fewer than ctxcodec writes for its image (5280 at least)"},
+        {"more coded bytes than the ints can take", [](FileHeader& h) { h.codedBytes = codec::MostBytesFor(20000) + 1; },
+         "more than its 20000 stream ints can take"},
         {"coded bytes of another checksum", [](FileHeader& h) { h.codedCrc ^= 1; }, "coded bytes are damaged"},
     };
     for (const Case& c : cases) {

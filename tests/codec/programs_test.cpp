@@ -19,6 +19,7 @@
 
 #include "codec/container.hpp"
 #include "codec/stream_coder.hpp"
+#include "codec/stream_layout.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 #include "tests/codec/images.hpp"
@@ -344,29 +345,54 @@ TEST(MojetteEncodeDecode, WritesInPlaceWhatIsNoRegularFileAndReplacesTheFileALin
                                                    "output", "target.mjc"}));
 }
 
-// A header of valid checksums may declare far more ints and pixels than its
-// coded bytes hold: 256 KB of random bytes under a header of a 10000 x 10000
-// image and the 187 million ints those bytes could code at best.
-TEST(MojetteDecode, AForgedFileCostsWhatItsBytesDecodeToNotWhatItsHeaderDeclares) {
-    const WorkDir dir;
-    const std::size_t held = 256 * 1024;
-    std::vector<std::uint8_t> file(codec::kHeaderBytes + held);
-    std::mt19937 random(5);
-    for (std::size_t k = codec::kHeaderBytes; k < file.size(); ++k) file[k] = static_cast<std::uint8_t>(random());
+// A file of valid checksums: the header declares the image and the ints,
+// whatever the coded bytes hold.
+std::string ForgedFile(int size, int N, std::uint64_t ints, const std::vector<std::uint8_t>& coded) {
+    std::vector<std::uint8_t> file(codec::kHeaderBytes);
+    file.insert(file.end(), coded.begin(), coded.end());
     codec::FileHeader h;
-    h.width = h.height = 10000;
-    h.N = 2;
+    h.width = h.height = size;
+    h.N = N;
     h.rounds = 1;
-    h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(held));
-    h.codedBytes = held;
+    h.streamInts = ints;
+    h.codedBytes = coded.size();
     codec::WriteHeader(h, file.data());
     codec::SealFile(file.data(), file.size());
-    testing_support::WriteFile(dir / "forged.mjc", std::string(file.begin(), file.end()));
-    const ProgramRun run = RunIn(dir, "mojette-decode", {"forged.mjc", "out.pgm"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("mojette-decode: ERROR: the coded data end after ", 0), 0u) << run.err;
-    // The header's ints alone would take 750 MB.
-    EXPECT_LT(run.peakMegabytes, 200);
+    return {file.begin(), file.end()};
+}
+
+// A header may declare far more than its coded bytes can fill: the decoder's
+// memory must follow what they really decode to.
+TEST(MojetteDecode, AForgedFileCostsWhatItsBytesDecodeToNotWhatItsHeaderDeclares) {
+    const WorkDir dir;
+    // 256 KB of random bytes under a 10000 x 10000 image and the 187 million
+    // ints those bytes could code at best (750 MB of ints).
+    std::vector<std::uint8_t> noise(256 * 1024);
+    std::mt19937 random(5);
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+    testing_support::WriteFile(dir / "noise.mjc",
+                               ForgedFile(10000, 2, static_cast<std::uint64_t>(codec::MostIntsIn(noise.size())), noise));
+    // 13 KB that really decode to 9 million zeros, under a 3000 x 3000 image
+    // with N = 255, whose projections take ctxcodec's decoder 820 MB.
+    const long zeros = 9000000;
+    const std::vector<int> stream(static_cast<std::size_t>(zeros), 0);
+    const std::vector<std::uint8_t> coded = codec::EncodeInts(stream.data(), zeros, codec::LayoutOf(3000, 3000, 255, 1));
+    testing_support::WriteFile(dir / "zeros.mjc", ForgedFile(3000, 255, zeros, coded));
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"noise.mjc", "mojette-decode: ERROR: the coded data end after "},
+        {"zeros.mjc", "mojette-decode: ERROR: the file declares 9000000 stream ints, fewer than ctxcodec writes for "
+                      "its image (106263821 at least).\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunIn(dir, "mojette-decode", {c.file, "out.pgm"});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_LT(run.peakMegabytes, 200) << c.file;
+    }
 }
 
 TEST(MojetteDecode, AnInputThatIsNoRegularFileIsReadNoFurtherThanItsHeaderAllows) {
