@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "coders/program_help.hpp"
 #include "context/codec_stream.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_decoder.hpp"
+#include "context/round_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "report/program_main.hpp"
@@ -350,8 +350,17 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
 }
 
 int Main(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxcodec),
+    return RunProgram(argc, argv, rounds::kCtxcodecHelp,
                       [&](const Outputs& out) { RunCommandLine(argc, argv, out, nullptr); });
 }
+
+namespace {
+mojette::CoderResult RunRequest(const mojette::CoderRequest& r, const mojette::ImageSource& source,
+                                const Outputs& out) {
+    return CodeRoundTrip(r.P, r.Q, r.N, r.modeOrRounds, source, out);
+}
+}  // namespace
+
+mojette::CoderEntry Entry() { return {"ctxcodec", &rounds::kCtxcodecHelp, true, &RunRequest, &Main}; }
 
 }  // namespace ctxcodec

@@ -8,14 +8,10 @@
 // and reports its line through `out`; `counts`, when given, receives its counts.
 #include <vector>
 
+#include "coders/vocabulary/context_counts.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 
-// What the context coders count as they code, for a caller's result record.
-struct ContextCounts {
-    long outliers = 0;  // codes stored above 255
-    long extra = 0;     // the "extra" figure of the report line
-};
 
 namespace ctxcodec {
 // The coder that ctxcodec's decoder inverts. Writes the round's values into

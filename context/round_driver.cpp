@@ -5,7 +5,7 @@
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
-#include "coders/program_help.hpp"
+#include "context/round_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
@@ -134,13 +134,23 @@ mojette::CoderResult Code(RunBody body, int P, int Q, int N, int rounds, const m
     return run.result;
 }
 
-int Main(RunBody body, mojette::Coder coder, int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(coder), [&](const Outputs& out) {
+int Main(RunBody body, const ProgramHelp& help, int argc, char** argv) {
+    return RunProgram(argc, argv, help, [&](const Outputs& out) {
         RoundRun run;
         ReadRunArguments(run, argc, argv);
         body(run, mojette::ImageSource::File(run.path), out);
     });
 }
+
+template <RunBody body>
+mojette::CoderResult RunRequest(const mojette::CoderRequest& r, const mojette::ImageSource& source,
+                                const Outputs& out) {
+    return Code(body, r.P, r.Q, r.N, r.modeOrRounds, source, out);
+}
+
+int CtxroundsMain(int argc, char** argv) { return Main(RunCtxrounds, kCtxroundsHelp, argc, argv); }
+
+int Ctxrounds2Main(int argc, char** argv) { return Main(RunCtxrounds2, kCtxrounds2Help, argc, argv); }
 
 }  // namespace
 
@@ -154,8 +164,12 @@ mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojet
     return Code(RunCtxrounds2, P, Q, N, rounds, source, out);
 }
 
-int CtxroundsMain(int argc, char** argv) { return Main(RunCtxrounds, mojette::Coder::ctxrounds, argc, argv); }
+mojette::CoderEntry CtxroundsEntry() {
+    return {"ctxrounds", &kCtxroundsHelp, true, &RunRequest<RunCtxrounds>, &CtxroundsMain};
+}
 
-int Ctxrounds2Main(int argc, char** argv) { return Main(RunCtxrounds2, mojette::Coder::ctxrounds2, argc, argv); }
+mojette::CoderEntry Ctxrounds2Entry() {
+    return {"ctxrounds2", &kCtxrounds2Help, true, &RunRequest<RunCtxrounds2>, &Ctxrounds2Main};
+}
 
 }  // namespace rounds

@@ -5,16 +5,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "coders/coder_result.hpp"
-#include "coders/entropy_meter.hpp"
-#include "coders/image_source.hpp"
-#include "coders/program_help.hpp"
-#include "context/context_coder.hpp"
+#include "coders/vocabulary/coder_entry.hpp"
+#include "coders/vocabulary/context_counts.hpp"
+#include "coders/vocabulary/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "report/program_main.hpp"
 #include "single/arguments.hpp"
 #include "single/program.hpp"
+#include "single/program_help.hpp"
 #include "single/report.hpp"
 #include "single/run_buffers.hpp"
 
@@ -148,10 +147,27 @@ mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageS
 // The program: exit status 0 after a finished run, 1 after an error.
 template <typename Program>
 int Main(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(Program::coder), [&](const Outputs& out) {
+    return RunProgram(argc, argv, HelpOf<Program>(), [&](const Outputs& out) {
         const Arguments args = ReadArguments(argc, argv);
         CodeSinglePass<Program>(args, mojette::ImageSource::File(args.path), out);
     });
+}
+
+template <typename Program>
+mojette::CoderResult RunRequest(const mojette::CoderRequest& request, const mojette::ImageSource& source,
+                                const Outputs& outputs) {
+    Arguments args;
+    args.P = request.P;
+    args.Q = request.Q;
+    args.N = request.N;
+    args.type = request.modeOrRounds;
+    return CodeSinglePass<Program>(args, source, outputs);
+}
+
+// The registry's entry of a single-pass program: its name, help, run and main.
+template <typename Program>
+mojette::CoderEntry SinglePassEntry() {
+    return {Program::name, &HelpOf<Program>(), false, &RunRequest<Program>, &Main<Program>};
 }
 
 }  // namespace single

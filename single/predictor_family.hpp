@@ -151,4 +151,18 @@ void InterPrediction(Rule& rule, const ProjectionBuffer& buffer) {
     }
 }
 
+// A rule's two predictors with the signature of the suite's named ones
+// (intra_GAP_prediction ...), for a program's description.
+template <typename Rule>
+void IntraOf(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+    Rule rule{};
+    IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
+}
+
+template <typename Rule>
+void InterOf(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
+    Rule rule{};
+    InterPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
+}
+
 }  // namespace single

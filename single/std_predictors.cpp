@@ -12,7 +12,7 @@ using namespace single;
 struct StdRule : RuleDefaults {
     using Value = long;
     static constexpr int windowRows = 3;
-    static double threshold(int) { return 0.5; }
+    static double threshold(int) { return kStdShiftThreshold; }
     static long start(const Site& s) { return 128L * s.N(); }
     static long intra(const Site& s) { return s.west(); }
     static long own(const int* nb, const Site&) { return nb[kW]; }

@@ -1,0 +1,35 @@
+# Entry files made by the build: a coder's program and an experiment runner
+# are one line of main each, so they are written here rather than by hand,
+# for the suite's own coders and for a coder added from outside alike.
+
+# The names of the coders of the suite's one list (coders/vocabulary/coder_list.hpp).
+function(mojette_listed_coders list_file out)
+  file(STRINGS ${list_file} lines REGEX "^ *X\\([a-z0-9_]+,")
+  set(names "")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^ *X\\(([a-z0-9_]+),.*" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# mojette_add_coder_program(NAME [SOURCES ...]): the program of the coder
+# NAME, whose entry file runs mojette::CoderMain; SOURCES hold a coder that
+# registers itself from outside the suite.
+function(mojette_add_coder_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/entries/${name}.cpp)
+  file(CONFIGURE OUTPUT ${entry} CONTENT
+    "// ${name}: the program of the coder ${name} (written by the build).\n#include \"coders/coder_call.hpp\"\n\nint main(int argc, char** argv) { return mojette::CoderMain(\"${name}\", argc, argv); }\n")
+  add_executable(${name} ${entry} ${ARG_SOURCES})
+endfunction()
+
+# mojette_add_sweep(TARGET [SOURCES ...]): the experiment runner with every
+# coder of the registry, those of SOURCES among them.
+function(mojette_add_sweep target)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/entries/${target}.cpp)
+  file(CONFIGURE OUTPUT ${entry} CONTENT
+    "// ${target}: every chosen coder over images or folders, in process and on\n// every core, beside the standard coders (written by the build).\n#include \"coders/coder_call.hpp\"\n#include \"sweep/runner.hpp\"\n\nint main(int argc, char** argv) {\n    return sweep::SweepMain(argc, argv, [](const auto& request, const auto& image, const auto& outputs) {\n        return mojette::RunCoder(request, image, outputs);\n    });\n}\n")
+  add_executable(${target} ${entry} ${ARG_SOURCES})
+endfunction()
