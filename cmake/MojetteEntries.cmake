@@ -4,13 +4,18 @@
 
 # The names of the coders of the suite's one list (coders/vocabulary/coder_list.hpp).
 function(mojette_listed_coders list_file out)
-  file(STRINGS ${list_file} lines REGEX "^ *X\\([a-z0-9_]+,")
+  # Read whole: each line of the list ends in a backslash, which a CMake list
+  # would take as escaping the separator after it.
+  file(READ ${list_file} content)
+  string(REGEX MATCHALL "\n *X\\([a-z0-9_]+," entries "${content}")
   set(names "")
-  foreach(line ${lines})
-    string(REGEX REPLACE "^ *X\\(([a-z0-9_]+),.*" "\\1" name "${line}")
+  foreach(entry ${entries})
+    string(REGEX REPLACE "^\n *X\\(([a-z0-9_]+),$" "\\1" name "${entry}")
     list(APPEND names ${name})
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
+  # A coder added to the list adds its program at the next build.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
 endfunction()
 
 # mojette_add_coder_program(NAME [SOURCES ...]): the program of the coder
