@@ -49,7 +49,12 @@ struct ContextRule : single::RuleDefaults {
         s.record(nb);
         return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
     }
-    static long own(const int* nb, const Site& s) { return s.j == 1 ? single::RecordMED(nb) : predict_GAP(nb); }
+    template <typename Record>
+    static long own(const Record& nb, const Site& s) {
+        if (s.j == 1) return single::RecordMED(nb);
+        int cells[kNeighbourhoodSize];
+        return predict_GAP(single::RecordCells(nb, cells));
+    }
     static long finish(long x, const Site& s) { return single::ClampWidePrediction(x, s.N()); }
 
     // The bounded form takes 256 off a code above 255: once a code for

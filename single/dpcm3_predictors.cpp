@@ -65,7 +65,10 @@ struct Dpcm3Rule : RuleDefaults {
         const WindowSamples w = s.samples();
         return IntraDpcm3Value(s.j, s.k, w.W, w.N, w.NW);
     }
-    static double own(const int* nb, const Site&) { return DPCM3Value(nb[kW], nb[kN], nb[kNW]); }
+    template <typename Record>
+    static double own(const Record& nb, const Site&) {
+        return DPCM3Value(nb[kW], nb[kN], nb[kNW]);
+    }
     static long finish(double x, const Site& s) { return ClampWidePrediction(TruncateToInt(x), s.N()); }
     LastInterDpcm3Rule& lastInter() { return last; }
 };

@@ -30,7 +30,12 @@ struct GapFamilyRule : RuleDefaults {
         s.record(nb);
         return model.predict(nb, s);
     }
-    long own(const int* nb, const Site& s) { return s.j == 1 ? RecordMED(nb) : model.predict(nb, s); }
+    template <typename Record>
+    long own(const Record& nb, const Site& s) {
+        if (s.j == 1) return RecordMED(nb);
+        int cells[kNeighbourhoodSize];
+        return model.predict(RecordCells(nb, cells), s);
+    }
     static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
     void endProjection() { model.endProjection(); }
 };

@@ -53,7 +53,10 @@ struct LocoRule : RuleDefaults {
         const WindowSamples w = s.samples();
         return s.k == 0 ? w.N : predict_LOCO(w.W, w.N, w.NW);
     }
-    static long own(const int* nb, const Site&) { return RecordMED(nb); }
+    template <typename Record>
+    static long own(const Record& nb, const Site&) {
+        return RecordMED(nb);
+    }
     long finish(long base, const Site& s) {
         const int N = s.N();
         long x = F.clamps ? ClampWidePrediction(base, N) : base;

@@ -20,9 +20,11 @@
 //   double threshold(int N) const;   // INTER: a shifted neighbourhood is trusted above this correlation
 //   long start(const Site&);         // INTRA: the prediction of the raster's first cell
 //   Value intra(const Site&);        // INTRA: the prediction of a cell from row 1 on
-//   Value own(const int* nb, const Site&);   // INTER, row 1 on: the own prediction from a neighbourhood
-//                                    // record; the skeleton calls it on the window and, when a shift is
-//                                    // trusted, on the reference at that shift: own + reference - own there
+//   template <typename Record>
+//   Value own(const Record& nb, const Site&);  // INTER, row 1 on: the own prediction from a neighbourhood
+//                                    // record (nb[kW] ...; RecordCells for an array); the skeleton calls it
+//                                    // on the window and, when a shift is trusted, on the reference at that
+//                                    // shift: own + reference - own there
 //   long finish(Value x, const Site&);     // the prediction as stored (clamped, bias-corrected ...)
 //
 // and may replace the defaults below (residual, endProjection), or say
@@ -72,8 +74,47 @@ struct RuleDefaults {
     static void endProjection() {}
 };
 
+// The neighbourhood record around (j, t) of the reference, each cell read
+// when it is asked for (a rule that reads three cells reads only those), as
+// ReferenceRaster::neighbourhood fills it.
+struct ReferenceRecord {
+    const ReferenceRaster* ref;
+    int j;
+    long t;
+
+    int operator[](int cell) const {
+        const bool twoUp = j >= 2;
+        switch (cell) {
+            case kW: return ref->cell(j, t - 1);
+            case kWW: return ref->cell(j, t - 2);
+            case kNEE: return ref->cell(j - 1, t + 2);
+            case kNE: return ref->cell(j - 1, t + 1);
+            case kN: return ref->cell(j - 1, t);
+            case kNW: return ref->cell(j - 1, t - 1);
+            case kNWW: return ref->cell(j - 1, t - 2);
+            case kNNEE: return twoUp ? ref->cell(j - 2, t + 2) : 0;
+            case kNNE: return twoUp ? ref->cell(j - 2, t + 1) : 0;
+            case kNN: return twoUp ? ref->cell(j - 2, t) : 0;
+            case kNNW: return twoUp ? ref->cell(j - 2, t - 1) : 0;
+            case kNNWW: return twoUp ? ref->cell(j - 2, t - 2) : 0;
+            default: return 1;
+        }
+    }
+};
+
+// A record as an array of kNeighbourhoodSize ints, for a predictor that
+// takes one: the window's as it is, the reference's filled into `cells`.
+inline const int* RecordCells(const int* nb, int*) { return nb; }
+inline const int* RecordCells(const ReferenceRecord& r, int* cells) {
+    r.ref->neighbourhood(r.j, r.t, cells);
+    return cells;
+}
+
 // The median edge detector on the W, N and NW cells of a record.
-inline int RecordMED(const int* nb) { return predict_LOCO(nb[kW], nb[kN], nb[kNW]); }
+template <typename Record>
+int RecordMED(const Record& nb) {
+    return predict_LOCO(nb[kW], nb[kN], nb[kNW]);
+}
 
 template <typename Rule>
 void IntraRaster(Rule& rule, const ProjectionBuffer& buffer, RowWindow& window, int i) {
@@ -105,7 +146,7 @@ void IntraPrediction(Rule& rule, const ProjectionBuffer& buffer) {
 // the reference cell at the best trusted shift and the own prediction there.
 template <typename Rule>
 typename Rule::Value InterValue(Rule& rule, const Site& s, const ReferenceRaster& ref, const ShiftPlan& plan,
-                                int* nb, int* refNb) {
+                                int* nb) {
     using Value = typename Rule::Value;
     if (s.j == 0) return static_cast<Value>(ref.cell(0, s.k));
     s.record(nb);
@@ -113,8 +154,7 @@ typename Rule::Value InterValue(Rule& rule, const Site& s, const ReferenceRaster
     const Value own = rule.own(nb, s);
     if (shift < 0) return own;
     const long t = static_cast<long>(s.k) - shift;
-    ref.neighbourhood(s.j, t, refNb);
-    return (own + ref.cell(s.j, t)) - rule.own(refNb, s);
+    return (own + ref.cell(s.j, t)) - rule.own(ReferenceRecord{&ref, s.j, t}, s);
 }
 
 // Projections 0 ... N - 2 each from the next one, the last by itself.
@@ -127,7 +167,7 @@ void InterPrediction(Rule& rule, const ProjectionBuffer& buffer) {
         const int N = buffer.projections();
         RowWindow window(LargestRowLength(buffer.params(), N));
         ShiftPlan plan;
-        int nb[kNeighbourhoodSize], refNb[kNeighbourhoodSize];
+        int nb[kNeighbourhoodSize];
         for (int i = 0; i + 1 < N; ++i) {
             const Raster r = RasterOf(buffer, i);
             const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
@@ -137,7 +177,7 @@ void InterPrediction(Rule& rule, const ProjectionBuffer& buffer) {
                 s.j = j;
                 s.k = k;
                 s.index = index;
-                const long x = rule.finish(InterValue(rule, s, ref, plan, nb, refNb), s);
+                const long x = rule.finish(InterValue(rule, s, ref, plan, nb), s);
                 int& cell = buffer.at(index);
                 cell = index - r.start < r.bins ? rule.residual(cell, x, s) : 0;
             });

@@ -15,7 +15,10 @@ struct StdRule : RuleDefaults {
     static double threshold(int) { return kStdShiftThreshold; }
     static long start(const Site& s) { return 128L * s.N(); }
     static long intra(const Site& s) { return s.west(); }
-    static long own(const int* nb, const Site&) { return nb[kW]; }
+    template <typename Record>
+    static long own(const Record& nb, const Site&) {
+        return nb[kW];
+    }
     static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
 };
 

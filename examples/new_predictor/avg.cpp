@@ -28,7 +28,10 @@ struct AvgRule : RuleDefaults {
         const WindowSamples w = s.samples();
         return RoundedMean(w.W, w.N);
     }
-    static long own(const int* nb, const Site&) { return RoundedMean(nb[kW], nb[kN]); }
+    template <typename Record>
+    static long own(const Record& nb, const Site&) {  // the window's record, or the reference's
+        return RoundedMean(nb[kW], nb[kN]);
+    }
     static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
 };
 
