@@ -2,7 +2,7 @@
 # are one line of main each, so they are written here rather than by hand,
 # for the suite's own coders and for a coder added from outside alike.
 
-# The names of the coders of the suite's one list (coders/vocabulary/coder_list.hpp).
+# The names of the coders of the suite's one list (vocabulary/coder_list.hpp).
 function(mojette_listed_coders list_file out)
   # Read whole: each line of the list ends in a backslash, which a CMake list
   # would take as escaping the separator after it.

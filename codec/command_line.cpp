@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codec/codec.hpp"
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/image_source.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 

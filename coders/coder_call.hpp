@@ -9,16 +9,16 @@
 // runs gapcode's INTER coder with no text and no files and gives r.bpp.
 // A run outside the coder's limits throws FatalError with the program's message.
 //
-// The coders are those of coders/vocabulary/coder_list.hpp and any that a
+// The coders are those of vocabulary/coder_list.hpp and any that a
 // program registers from outside the suite, before its main starts:
 //
 //   const mojette::Coder kAvgcode = mojette::RegisterCoder(single::SinglePassEntry<Avgcode>());
 #include <string_view>
 #include <vector>
 
-#include "coders/vocabulary/coder_entry.hpp"
-#include "coders/vocabulary/coder_result.hpp"
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/coder_entry.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 #include "report/outputs.hpp"
 
 namespace mojette {

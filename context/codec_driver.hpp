@@ -4,8 +4,8 @@
 // first and rebuilds every round's image, writing each under ./output/.
 #include <vector>
 
-#include "coders/vocabulary/coder_result.hpp"
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 #include "context/round_driver.hpp"
 #include "report/outputs.hpp"
 

@@ -8,7 +8,7 @@
 // and reports its line through `out`; `counts`, when given, receives its counts.
 #include <vector>
 
-#include "coders/vocabulary/context_counts.hpp"
+#include "vocabulary/context_counts.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 

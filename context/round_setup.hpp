@@ -4,9 +4,9 @@
 // and the final figures.
 #include <vector>
 
-#include "coders/vocabulary/coder_result.hpp"
-#include "coders/vocabulary/entropy_meter.hpp"
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/entropy_meter.hpp"
+#include "vocabulary/image_source.hpp"
 #include "context/context_coder.hpp"
 #include "context/round_driver.hpp"
 #include "lib/mojette/projection.hpp"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "coders/vocabulary/coder_entry.hpp"
-#include "coders/vocabulary/context_counts.hpp"
-#include "coders/vocabulary/entropy_meter.hpp"
+#include "vocabulary/coder_entry.hpp"
+#include "vocabulary/context_counts.hpp"
+#include "vocabulary/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "report/program_main.hpp"

@@ -2,7 +2,7 @@
 // The measuring and writing steps of a single-pass run.
 #include <sys/resource.h>
 
-#include "coders/vocabulary/entropy_meter.hpp"
+#include "vocabulary/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
 #include "single/raster.hpp"
 #include "report/outputs.hpp"

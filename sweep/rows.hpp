@@ -2,7 +2,7 @@
 // The rows of results.csv and baselines.csv.
 #include <string>
 
-#include "coders/vocabulary/coder_result.hpp"
+#include "vocabulary/coder_result.hpp"
 #include "input/image_input.hpp"
 #include "sweep/csv.hpp"
 #include "sweep/plan.hpp"

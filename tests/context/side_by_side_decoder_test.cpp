@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/image_source.hpp"
 #include "context/codec_driver.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"

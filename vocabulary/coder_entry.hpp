@@ -1,9 +1,9 @@
 #pragma once
 // What the call needs of a coder, and what a coder is asked for: the shared
 // words between the registry above and the coders below it.
-#include "coders/vocabulary/coder_list.hpp"
-#include "coders/vocabulary/coder_result.hpp"
-#include "coders/vocabulary/image_source.hpp"
+#include "vocabulary/coder_list.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 #include "report/outputs.hpp"
 #include "report/program_main.hpp"
 
