@@ -18,23 +18,28 @@ function(mojette_listed_coders list_file out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
 endfunction()
 
+# An executable TARGET of the files SOURCES (after the arguments) and an
+# entry file written here, whose text is CONTENT.
+function(mojette_add_entry target content)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/entries/${target}.cpp)
+  file(CONFIGURE OUTPUT ${entry} CONTENT "${content}")
+  add_executable(${target} ${entry} ${ARG_SOURCES})
+endfunction()
+
 # mojette_add_coder_program(NAME [SOURCES ...]): the program of the coder
 # NAME, whose entry file runs mojette::CoderMain; SOURCES hold a coder that
 # registers itself from outside the suite.
 function(mojette_add_coder_program name)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-  set(entry ${CMAKE_CURRENT_BINARY_DIR}/entries/${name}.cpp)
-  file(CONFIGURE OUTPUT ${entry} CONTENT
-    "// ${name}: the program of the coder ${name} (written by the build).\n#include \"coders/coder_call.hpp\"\n\nint main(int argc, char** argv) { return mojette::CoderMain(\"${name}\", argc, argv); }\n")
-  add_executable(${name} ${entry} ${ARG_SOURCES})
+  mojette_add_entry(${name}
+    "// ${name}: the program of the coder ${name} (written by the build).\n#include \"coders/coder_call.hpp\"\n\nint main(int argc, char** argv) { return mojette::CoderMain(\"${name}\", argc, argv); }\n"
+    ${ARGN})
 endfunction()
 
 # mojette_add_sweep(TARGET [SOURCES ...]): the experiment runner with every
 # coder of the registry, those of SOURCES among them.
 function(mojette_add_sweep target)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
-  set(entry ${CMAKE_CURRENT_BINARY_DIR}/entries/${target}.cpp)
-  file(CONFIGURE OUTPUT ${entry} CONTENT
-    "// ${target}: every chosen coder over images or folders, in process and on\n// every core, beside the standard coders (written by the build).\n#include \"coders/coder_call.hpp\"\n#include \"sweep/runner.hpp\"\n\nint main(int argc, char** argv) {\n    return sweep::SweepMain(argc, argv, [](const auto& request, const auto& image, const auto& outputs) {\n        return mojette::RunCoder(request, image, outputs);\n    });\n}\n")
-  add_executable(${target} ${entry} ${ARG_SOURCES})
+  mojette_add_entry(${target}
+    "// ${target}: every chosen coder over images or folders, in process and on\n// every core, beside the standard coders (written by the build).\n#include \"coders/coder_call.hpp\"\n#include \"sweep/runner.hpp\"\n\nint main(int argc, char** argv) {\n    return sweep::SweepMain(argc, argv, [](const auto& request, const auto& image, const auto& outputs) {\n        return mojette::RunCoder(request, image, outputs);\n    });\n}\n"
+    ${ARGN})
 endfunction()
