@@ -16,6 +16,7 @@
 #include "lib/stats/shift_correlation.hpp"
 #include "lib/stats/statistics.hpp"
 #include "parallel/threads.hpp"
+#include "vocabulary/run_geometry.hpp"
 
 namespace single {
 
@@ -25,6 +26,9 @@ class ProjectionBuffer {
 public:
     ProjectionBuffer(int* cells, const ProjParam* params, int N, int rows, long maxBins)
         : cells_(cells), params_(params), N_(N), rows_(rows), maxBins_(maxBins), size_((N + 1L) * maxBins) {}
+    // The slots of a run's geometry, its rasters Q + N - 1 rows.
+    ProjectionBuffer(int* cells, const mojette::RunGeometry& g)
+        : ProjectionBuffer(cells, g.params.data(), g.N, g.rows(), g.slotStride) {}
     // The slots alone, for code that reads no record.
     ProjectionBuffer(int* cells, int N, long maxBins) : ProjectionBuffer(cells, nullptr, N, 0, maxBins) {}
 
