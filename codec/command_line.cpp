@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "codec/codec.hpp"
-#include "vocabulary/image_source.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
+#include "vocabulary/image_source.hpp"
 
 #if MOJETTE_PNG_INPUT
 #include "input/image_input.hpp"

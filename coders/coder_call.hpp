@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "report/outputs.hpp"
 #include "vocabulary/coder_entry.hpp"
 #include "vocabulary/coder_result.hpp"
 #include "vocabulary/image_source.hpp"
-#include "report/outputs.hpp"
 
 namespace mojette {
 

@@ -70,7 +70,8 @@ const ProgramHelp& HelpOf(Coder coder) { return *EntryOf(coder).help; }
 
 Coder RegisterCoder(const CoderEntry& entry) {
     Coder existing;
-    if (CoderFromName(entry.name, &existing)) Fatal("ERROR: a coder named %s is registered already.\n", entry.name);
+    if (CoderFromName(entry.name, &existing))
+        Fatal("ERROR: a coder named %s is registered already.\n", entry.name);
     Registered().push_back(entry);
     return static_cast<Coder>(CoderCount() - 1);
 }

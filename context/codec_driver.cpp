@@ -11,13 +11,13 @@
 #include "context/round_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
-#include "report/program_main.hpp"
 #include "lib/image/buffer_ops.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
+#include "report/program_main.hpp"
 #include "single/arguments.hpp"
-#include "single/run_buffers.hpp"
 #include "single/raster.hpp"
+#include "single/run_buffers.hpp"
 
 namespace ctxcodec {
 
@@ -46,7 +46,8 @@ void CheckArguments(RoundRun& run) {
     if (run.rounds < 1 || run.rounds > rounds::kMaxRounds)
         Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", run.rounds,
               rounds::kMaxRounds);
-    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, rounds::LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
+    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N,
+                             rounds::LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
     run.inputPixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
 }
 
@@ -60,14 +61,14 @@ int* LastSlot(Codec& c) { return c.run.projections.data() + (c.run.geometry.N - 
 
 void Project(Codec& c) {
     RoundRun& run = c.run;
-    given_stride::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.slotStride, run.geometry.params.data(), run.image.data(),
-                                 run.geometry.P, run.geometry.Q);
+    given_stride::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.slotStride,
+                                 run.geometry.params.data(), run.image.data(), run.geometry.P, run.geometry.Q);
 }
 
 void Rebuild(Codec& c, int* destination) {
     RoundRun& run = c.run;
-    InvMojetteProjectConstQ(destination, run.projections.data(), run.geometry.N, run.geometry.slotStride, run.geometry.params.data(), run.geometry.P,
-                            run.geometry.Q, run.reporter());
+    InvMojetteProjectConstQ(destination, run.projections.data(), run.geometry.N, run.geometry.slotStride,
+                            run.geometry.params.data(), run.geometry.P, run.geometry.Q, run.reporter());
 }
 
 void ReportFileSize(const Codec& c) { c.run.reporter().fileSize(c.total); }
@@ -136,14 +137,17 @@ long CodeRound(Codec& c, int flag) {
 std::vector<int> ReadBackLastCodes(Codec& c, long size) {
     RoundRun& run = c.run;
     const int N = run.geometry.N;
-    const single::ProjectionBuffer buffer(run.projections.data(), run.geometry.params.data(), N, run.geometry.rows(), run.geometry.slotStride);
+    const single::ProjectionBuffer buffer(run.projections.data(), run.geometry.params.data(), N,
+                                          run.geometry.rows(), run.geometry.slotStride);
     const long cells = single::RasterOf(buffer, N - 1, run.lastP()).cells;
     std::vector<int> codes(static_cast<std::size_t>(run.geometry.rows()) * run.lastP(), 0);
     ReadBackLastProjection<true>(run.encoded.data(), c.total, c.total + size - 1, cells, codes.data());
     return codes;
 }
 
-void ReportAdded(const Codec& c, long size, int r) { c.run.reporter().roundAdded(size, r, c.run.geometry.P, c.run.geometry.Q); }
+void ReportAdded(const Codec& c, long size, int r) {
+    c.run.reporter().roundAdded(size, r, c.run.geometry.P, c.run.geometry.Q);
+}
 
 void EncodeFinalRound(Codec& c, int r) {
     RoundRun& run = c.run;
@@ -152,7 +156,8 @@ void EncodeFinalRound(Codec& c, int r) {
     // Read into a buffer of its own: with a large N the raster can hold
     // more cells than the image buffer.
     const std::vector<int> codes = ReadBackLastCodes(c, size);
-    c.out().pgm("last-proj.pgm", codes.data(), run.lastP(), run.geometry.params[run.geometry.N - 1].bins / run.lastP());
+    c.out().pgm("last-proj.pgm", codes.data(), run.lastP(),
+                run.geometry.params[run.geometry.N - 1].bins / run.lastP());
     c.total += size;
     ReportFileSize(c);
     const double bits = static_cast<double>(c.total) * run.entropy()(run.encoded.data(), c.total);
@@ -200,8 +205,8 @@ void TurnBackNextImage(Codec& c, int r) {
     RoundRun& run = c.run;
     // A damaged stream can leave less than the image it should end with.
     if (c.total < static_cast<long>(run.geometry.P) * run.geometry.Q)
-        Fatal("ERROR: the coded stream ends %ld ints into round %d's %d by %d image.\n", c.total, r + 1, run.geometry.P,
-              run.geometry.Q);
+        Fatal("ERROR: the coded stream ends %ld ints into round %d's %d by %d image.\n", c.total, r + 1,
+              run.geometry.P, run.geometry.Q);
     int* next = run.encoded.data() + c.total - static_cast<long>(run.geometry.P) * run.geometry.Q;
     bool turned;
     rounds::NextImageSize(c.plan.sizes[r], run.geometry.N, &turned);
@@ -225,8 +230,9 @@ void DecodeRound(Codec& c, int r) {
         SetGeometry(c, r);
         flag = 1;
     }
-    c.total = inter_CONTEXT_reconstruction(run.projections.data(), run.encoded.data(), c.total, run.geometry.params.data(),
-                                           run.geometry.N, run.geometry.rows(), run.geometry.slotStride, flag, run.reporter());
+    c.total = inter_CONTEXT_reconstruction(run.projections.data(), run.encoded.data(), c.total,
+                                           run.geometry.params.data(), run.geometry.N, run.geometry.rows(),
+                                           run.geometry.slotStride, flag, run.reporter());
     ReportRemoved(c, before, r);
     c.out().pgm(RoundFile("last-proj-%d-R.pgm", r), LastSlot(c), run.lastP(), run.geometry.rows());
     const long pixels = static_cast<long>(run.geometry.P) * run.geometry.Q;

@@ -4,10 +4,10 @@
 // first and rebuilds every round's image, writing each under ./output/.
 #include <vector>
 
-#include "vocabulary/coder_result.hpp"
-#include "vocabulary/image_source.hpp"
 #include "context/round_driver.hpp"
 #include "report/outputs.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 
 namespace ctxcodec {
 

@@ -8,11 +8,10 @@
 // and reports its line through `out`; `counts`, when given, receives its counts.
 #include <vector>
 
-#include "vocabulary/context_counts.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "single/raster.hpp"
-
+#include "vocabulary/context_counts.hpp"
 
 namespace context {
 

@@ -9,8 +9,8 @@
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "report/program_main.hpp"
 #include "lib/predict/residual_map.hpp"
+#include "report/program_main.hpp"
 
 namespace rounds {
 
@@ -34,7 +34,8 @@ void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outpu
     StartRun(run, source, out);
     // The final round reads its last projection's codes back into the image
     // buffer; a small image with a large N makes them more than its pixels.
-    AllocateFirstRound(run, run.rounds > 0 ? FinalRasterCells({run.geometry.P, run.geometry.Q}, run.geometry.N, run.rounds) : 0);
+    AllocateFirstRound(
+        run, run.rounds > 0 ? FinalRasterCells({run.geometry.P, run.geometry.Q}, run.geometry.N, run.rounds) : 0);
     ReadAndProject(run, source);
     long pos = 0;
     const long imageCells = static_cast<long>(run.image.size());
@@ -73,7 +74,8 @@ void WriteCodedSlots(const RoundRun& run, int r) {
     char name[64];
     for (int s = 0; s < run.geometry.N; ++s) {
         std::snprintf(name, sizeof name, "proj-%d-INTER-%d.pgm", r, s);
-        run.out->pgm(name, run.projections.data() + s * run.geometry.slotStride, run.geometry.params[s].p, run.geometry.rows());
+        run.out->pgm(name, run.projections.data() + s * run.geometry.slotStride, run.geometry.params[s].p,
+                     run.geometry.rows());
     }
 }
 
@@ -88,12 +90,13 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
         const int N = run.geometry.N, rows = run.geometry.rows(), p = run.lastP();
         const long stride = run.geometry.slotStride;
         int* const slots = run.projections.data();
-        const long size =
-            ctxrounds2::inter_CONTEXT_prediction(slots, run.geometry.params.data(), N, rows, stride, extraData, out, &run.counts);
+        const long size = ctxrounds2::inter_CONTEXT_prediction(slots, run.geometry.params.data(), N, rows, stride,
+                                                               extraData, out, &run.counts);
         out.reporter.extraData(size);
         sum += total;
         total = 0;
-        for (int s = 0; s < N - 1; ++s) Gather(run.encoded, total, slots + s * stride, run.geometry.params[s].bins);
+        for (int s = 0; s < N - 1; ++s)
+            Gather(run.encoded, total, slots + s * stride, run.geometry.params[s].bins);
         Gather(run.encoded, total, extraData.data(), size);
         // The extra data stands in the spare slot, where the last raster's
         // tail lies, and is cleared there once gathered: the next image holds

@@ -3,8 +3,8 @@
 // projection but the last with the context coder, and the last projection's
 // codes, folded to grey levels, become the next round's image; the final
 // round codes the last projection as well. Neither program decodes.
-#include "vocabulary/coder_entry.hpp"
 #include "report/outputs.hpp"
+#include "vocabulary/coder_entry.hpp"
 
 namespace rounds {
 

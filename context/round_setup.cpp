@@ -79,20 +79,24 @@ void CheckRoundArguments(RoundRun& run) {
         Fatal("ERROR: number of rounds %d is outside the allowed range 0 to %d.\n", run.rounds,
               kMaxRounds);
     if (run.geometry.N < 2)
-        Fatal("ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
-              "between projections.\n",
-              run.geometry.N);
+        Fatal(
+            "ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
+            "between projections.\n",
+            run.geometry.N);
     // The limits hold for the image on its side: a portrait image is coded P wide.
     single::CheckImageAndProjections(run.geometry.P, run.geometry.Q, run.geometry.N, 2);
-    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
+    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N,
+                             LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
     CheckLaterRoundsFit({run.geometry.P, run.geometry.Q}, run.geometry.N, run.rounds);
     run.inputPixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
 }
 
 void SetGeometry(RoundRun& run) {
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, run.geometry.P, run.geometry.N);
+    const std::vector<int> directions =
+        single::MakeDirections(single::DirectionSet::Consecutive, run.geometry.P, run.geometry.N);
     run.geometry.params.assign(run.geometry.N + 1, ProjParam{});
-    MojetteProjectionPARAM(run.geometry.params.data(), run.geometry.N, directions.data(), run.geometry.P, run.geometry.Q);
+    MojetteProjectionPARAM(run.geometry.params.data(), run.geometry.N, directions.data(), run.geometry.P,
+                           run.geometry.Q);
     run.geometry.slotStride = MaxBins(run.geometry.params.data(), run.geometry.N);
 }
 
@@ -103,7 +107,8 @@ void AllocateFirstRound(RoundRun& run, long imageCells) {
 }
 
 void Project(RoundRun& run) {
-    zero_tail::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.params.data(), run.image.data(), run.geometry.P, run.geometry.Q);
+    zero_tail::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.params.data(), run.image.data(),
+                              run.geometry.P, run.geometry.Q);
 }
 
 void CheckImageSize(const RoundRun& run, const mojette::ImageSource& source) {

@@ -4,15 +4,15 @@
 // and the final figures.
 #include <vector>
 
-#include "vocabulary/coder_result.hpp"
-#include "vocabulary/entropy_meter.hpp"
-#include "vocabulary/image_source.hpp"
 #include "context/context_coder.hpp"
 #include "context/round_driver.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "single/raster.hpp"
 #include "single/run_buffers.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/entropy_meter.hpp"
+#include "vocabulary/image_source.hpp"
 #include "vocabulary/run_geometry.hpp"
 
 namespace rounds {

@@ -50,4 +50,3 @@ void LineSink::katz(long sum, int P, int Q) const {
     else
         line("Sum of p = %ld is greater than P = %d: Katz Criterion is Satisfied\n", sum, P);
 }
-

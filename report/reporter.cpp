@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdarg>
 
-
 void Reporter::filesLost(int count, const char* folder) const {
     line("ERROR: %d output file%s could not be written under %s\n", count, count == 1 ? "" : "s", folder);
 }

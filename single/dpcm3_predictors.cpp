@@ -90,9 +90,10 @@ void INV_intra_DPCM3_prediction(int* projections, const ProjParam* params, int N
                 // Every cell that the rule uses lies earlier in the same raster;
                 // the bounded reads only cover those it ignores.
                 const long index = r.index(j, k);
-                const int prediction = ClampPrediction(
-                    IntraDpcm3Value(j, k, buffer.read(index - 1), buffer.read(index - r.n), buffer.read(index - r.n - 1)),
-                    N);
+                const int prediction =
+                    ClampPrediction(IntraDpcm3Value(j, k, buffer.read(index - 1), buffer.read(index - r.n),
+                                                    buffer.read(index - r.n - 1)),
+                                    N);
                 int& cell = buffer.at(index);
                 // Wrapping addition: any residuals given, not only the coder's, rebuild without overflow.
                 cell = static_cast<int>(static_cast<unsigned>(cell) + static_cast<unsigned>(prediction));

@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "vocabulary/coder_entry.hpp"
-#include "vocabulary/context_counts.hpp"
-#include "vocabulary/entropy_meter.hpp"
-#include "vocabulary/run_geometry.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "report/program_main.hpp"
@@ -17,6 +13,10 @@
 #include "single/program_help.hpp"
 #include "single/report.hpp"
 #include "single/run_buffers.hpp"
+#include "vocabulary/coder_entry.hpp"
+#include "vocabulary/context_counts.hpp"
+#include "vocabulary/entropy_meter.hpp"
+#include "vocabulary/run_geometry.hpp"
 
 namespace single {
 

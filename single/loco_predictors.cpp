@@ -62,7 +62,8 @@ struct LocoRule : RuleDefaults {
         long x = F.clamps ? ClampWidePrediction(base, N) : base;
         if constexpr (F.correctsBias) {
             const WindowSamples w = s.samples();
-            x += loco_corrected::residual_LOCO(w.W, w.N, w.NW, w.NE, static_cast<int>(s.cell() - x), table.records());
+            x += loco_corrected::residual_LOCO(w.W, w.N, w.NW, w.NE, static_cast<int>(s.cell() - x),
+                                               table.records());
             if constexpr (F.clamps) x = ClampWidePrediction(x, N);
         }
         return x;

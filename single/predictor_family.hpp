@@ -85,19 +85,32 @@ struct ReferenceRecord {
     int operator[](int cell) const {
         const bool twoUp = j >= 2;
         switch (cell) {
-            case kW: return ref->cell(j, t - 1);
-            case kWW: return ref->cell(j, t - 2);
-            case kNEE: return ref->cell(j - 1, t + 2);
-            case kNE: return ref->cell(j - 1, t + 1);
-            case kN: return ref->cell(j - 1, t);
-            case kNW: return ref->cell(j - 1, t - 1);
-            case kNWW: return ref->cell(j - 1, t - 2);
-            case kNNEE: return twoUp ? ref->cell(j - 2, t + 2) : 0;
-            case kNNE: return twoUp ? ref->cell(j - 2, t + 1) : 0;
-            case kNN: return twoUp ? ref->cell(j - 2, t) : 0;
-            case kNNW: return twoUp ? ref->cell(j - 2, t - 1) : 0;
-            case kNNWW: return twoUp ? ref->cell(j - 2, t - 2) : 0;
-            default: return 1;
+            case kW:
+                return ref->cell(j, t - 1);
+            case kWW:
+                return ref->cell(j, t - 2);
+            case kNEE:
+                return ref->cell(j - 1, t + 2);
+            case kNE:
+                return ref->cell(j - 1, t + 1);
+            case kN:
+                return ref->cell(j - 1, t);
+            case kNW:
+                return ref->cell(j - 1, t - 1);
+            case kNWW:
+                return ref->cell(j - 1, t - 2);
+            case kNNEE:
+                return twoUp ? ref->cell(j - 2, t + 2) : 0;
+            case kNNE:
+                return twoUp ? ref->cell(j - 2, t + 1) : 0;
+            case kNN:
+                return twoUp ? ref->cell(j - 2, t) : 0;
+            case kNNW:
+                return twoUp ? ref->cell(j - 2, t - 1) : 0;
+            case kNNWW:
+                return twoUp ? ref->cell(j - 2, t - 2) : 0;
+            default:
+                return 1;
         }
     }
 };

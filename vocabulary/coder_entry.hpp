@@ -1,11 +1,11 @@
 #pragma once
 // What the call needs of a coder, and what a coder is asked for: the shared
 // words between the registry above and the coders below it.
+#include "report/outputs.hpp"
+#include "report/program_main.hpp"
 #include "vocabulary/coder_list.hpp"
 #include "vocabulary/coder_result.hpp"
 #include "vocabulary/image_source.hpp"
-#include "report/outputs.hpp"
-#include "report/program_main.hpp"
 
 namespace mojette {
 

@@ -4,7 +4,7 @@
 // files (the build reads the names from the lines below) and every table of
 // coders come. X(name, entry): `entry()` returns the coder's CoderEntry.
 // A coder written outside the suite is added with mojette::RegisterCoder.
-#define MOJETTE_CODERS(X)                                   \
+#define MOJETTE_CODERS(X)                                    \
     X(caliccode, single::SinglePassEntry<single::Caliccode>) \
     X(ctxcode, single::SinglePassEntry<context::Ctxcode>)    \
     X(ctxcodec, ctxcodec::Entry)                             \

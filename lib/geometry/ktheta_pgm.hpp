@@ -15,4 +15,4 @@ void WriteKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, 
 
 // Each row as it is: its n_i bins, then 255 for the rest of the width.
 void WriteNMKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, int N,
-                    const LineSink& lines = LineSink::Console());
+                      const LineSink& lines = LineSink::Console());

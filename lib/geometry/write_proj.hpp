@@ -1,6 +1,6 @@
 #pragma once
-#include "lib/line_sink.hpp"
 #include "lib/geometry/proj_vector.hpp"
+#include "lib/line_sink.hpp"
 
 // Writes positions 0 to N of `set` as a tab-separated table: a header line,
 // then one line per position with i, m, x, y, d, theta and n. When the file

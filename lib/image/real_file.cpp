@@ -156,8 +156,7 @@ void ReadFloatPPM(const char* path, float* red, float* green, float* blue, long 
     ReadRealColour(path, red, green, blue, count, lines);
 }
 
-void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count,
-                   const LineSink& lines) {
+void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count, const LineSink& lines) {
     ReadRealColour(path, red, green, blue, count, lines);
 }
 

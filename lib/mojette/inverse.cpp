@@ -105,8 +105,8 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
 
 }  // namespace
 
-int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj,
-                            int P, int Q, const LineSink& lines) {
+int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj, int P, int Q,
+                            const LineSink& lines) {
     long katz = 0;
     for (int i = 0; i < N; ++i) {
         proj[i].origin =

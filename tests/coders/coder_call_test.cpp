@@ -2,11 +2,11 @@
 // through the Outputs it is given, and every figure in its result record.
 #include "coders/coder_call.hpp"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -107,8 +107,8 @@ TEST_P(CoderCall, PrintsAndWritesWhatTheProgramDoes) {
     const std::vector<int> pixels = testing_support::SmoothImage(c.P, c.Q);
     testing_support::WritePgm(dir / "in.pgm", c.P, c.Q, pixels);
 
-    const testing_support::RunResult program =
-        testing_support::RunProgram(mojette::CoderName(c.coder), testing_support::ProgramArguments(c, dir / "in.pgm"), dir.path());
+    const testing_support::RunResult program = testing_support::RunProgram(
+        mojette::CoderName(c.coder), testing_support::ProgramArguments(c, dir / "in.pgm"), dir.path());
     ASSERT_EQ(program.status, 0) << program.output;
 
     ASSERT_EQ(std::system(("mkdir " + dir / "mine").c_str()), 0);
@@ -228,7 +228,8 @@ TEST(CoderRegistry, TakesACoderFromOutside) {
 
     WorkDir dir;
     testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
-    const CoderResult outside = mojette::RunCoder({added, 12, 10, 4, 1}, (dir / "in.pgm").c_str(), Outputs::Silent());
+    const CoderResult outside =
+        mojette::RunCoder({added, 12, 10, 4, 1}, (dir / "in.pgm").c_str(), Outputs::Silent());
     const CoderResult inside = mojette::RunCoder({gap, 12, 10, 4, 1}, (dir / "in.pgm").c_str(), Outputs::Silent());
     EXPECT_EQ(outside.extra, 42);
     EXPECT_EQ(outside.codedBits, inside.codedBits);

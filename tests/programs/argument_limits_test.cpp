@@ -17,7 +17,6 @@ namespace {
 
 using namespace testing_support;
 
-
 struct Limits {
     const char* name;
     std::vector<std::string> args;  // P Q image N TYPE-or-ROUNDS

@@ -26,7 +26,9 @@ using testing_support::kEveryCoderQ;
 const char* NameOf(const CoderRequest& p) { return mojette::CoderName(p.coder); }
 
 // A finished run's command line on in.pgm.
-std::vector<std::string> ArgumentsOf(const CoderRequest& p) { return testing_support::ProgramArguments(p, "in.pgm"); }
+std::vector<std::string> ArgumentsOf(const CoderRequest& p) {
+    return testing_support::ProgramArguments(p, "in.pgm");
+}
 
 void WriteInput(const WorkDir& dir) {
     testing_support::WritePgm(dir / "in.pgm", kEveryCoderP, kEveryCoderQ,
@@ -77,7 +79,9 @@ TEST_P(EveryProgram, EndsWithStatusOneWhenFilesWereLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(testing_support::FinishingRuns()),
-                         [](const testing::TestParamInfo<CoderRequest>& info) { return std::string(NameOf(info.param)); });
+                         [](const testing::TestParamInfo<CoderRequest>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 TEST(FullDisk, IsReportedWithTheSystemsReason) {
     WorkDir dir;

@@ -10,7 +10,8 @@ mojette::CoderRequest Run(mojette::Coder coder, int modeOrRounds) {
 
 std::vector<mojette::CoderRequest> FinishingRuns() {
     std::vector<mojette::CoderRequest> runs;
-    for (mojette::Coder c : mojette::AllCoders()) runs.push_back(Run(c, mojette::TakesRounds(c) ? kEveryCoderRounds : 1));
+    for (mojette::Coder c : mojette::AllCoders())
+        runs.push_back(Run(c, mojette::TakesRounds(c) ? kEveryCoderRounds : 1));
     return runs;
 }
 

@@ -100,9 +100,9 @@ TEST(ResidualLoco, BiasUpdateRules) {
         auto table = EmptyTable();
         table[c.label] = c.before;
         const Pixels& p = c.p;
-        const int correction =
-            c.uncorrected ? loco_uncorrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data())
-                     : loco_corrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data());
+        const int correction = c.uncorrected
+                                   ? loco_uncorrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data())
+                                   : loco_corrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data());
         EXPECT_EQ(correction, c.correction) << c.what;
         EXPECT_EQ(table[c.label].C, c.after.C) << c.what;
         EXPECT_EQ(table[c.label].B, c.after.B) << c.what;
