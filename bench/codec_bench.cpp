@@ -79,7 +79,7 @@ int main() {
     std::vector<Row> rows;
     {
         std::vector<int> camera(512 * 512);
-        ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", camera.data(), 512L * 512, Reporter::Silent());
+        ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", camera.data(), 512L * 512, LineSink::Silent());
         rows.push_back(Measure(dir, "camera", camera, 512));
     }
     for (const int size : {1024, 2048})

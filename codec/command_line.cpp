@@ -13,9 +13,9 @@
 
 #include "codec/codec.hpp"
 #include "codec/file_io.hpp"
-#include "coders/image_source.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
+#include "vocabulary/image_source.hpp"
 
 #if MOJETTE_PNG_INPUT
 #include "input/image_input.hpp"

@@ -8,38 +8,40 @@
 //
 // runs gapcode's INTER coder with no text and no files and gives r.bpp.
 // A run outside the coder's limits throws FatalError with the program's message.
+//
+// The coders are those of vocabulary/coder_list.hpp and any that a
+// program registers from outside the suite, before its main starts:
+//
+//   const mojette::Coder kAvgcode = mojette::RegisterCoder(single::SinglePassEntry<Avgcode>());
 #include <string_view>
 #include <vector>
 
-#include "coders/coder_result.hpp"
-#include "coders/image_source.hpp"
 #include "report/outputs.hpp"
+#include "vocabulary/coder_entry.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 
 namespace mojette {
 
-enum class Coder {
-    caliccode, ctxcode, ctxcodec, ctxrounds, ctxrounds2, dpcm3code, gapcode, lococode, lococode2, stcode, stdcode
-};
-inline constexpr Coder kAllCoders[] = {Coder::caliccode, Coder::ctxcode,   Coder::ctxcodec, Coder::ctxrounds,
-                                       Coder::ctxrounds2, Coder::dpcm3code, Coder::gapcode,  Coder::lococode,
-                                       Coder::lococode2,  Coder::stcode,    Coder::stdcode};
+// Every coder: the list's, in its order, then those registered.
+std::vector<Coder> AllCoders();
 
 const char* CoderName(Coder coder);
-// False when `name` is none of the eleven programs' names.
+// False when `name` is no coder's name.
 bool CoderFromName(std::string_view name, Coder* coder);
 // ctxcodec, ctxrounds and ctxrounds2 take a number of rounds; the others a
 // compression type, 0 INTRA or 1 INTER.
 bool TakesRounds(Coder coder);
+const ProgramHelp& HelpOf(Coder coder);
 
-struct CoderRequest {
-    Coder coder = Coder::gapcode;
-    int P = 0, Q = 0, N = 0;
-    int modeOrRounds = 0;  // 0 INTRA, 1 INTER; or the number of rounds
-    int threads = 0;       // threads of the shift searches: 0 for every core (MOJETTE_THREADS limits them)
-};
+// Adds a coder under its entry's name, which no other coder may have yet.
+Coder RegisterCoder(const CoderEntry& entry);
 
 CoderResult RunCoder(const CoderRequest& request, const ImageView& image, const Outputs& outputs);
 // The image read from a PGM/PNM file with the suite's reader, reported as the programs do.
 CoderResult RunCoder(const CoderRequest& request, const char* path, const Outputs& outputs);
+
+// The program of the coder named `name`: what each program's entry file runs.
+int CoderMain(const char* name, int argc, char** argv);
 
 }  // namespace mojette

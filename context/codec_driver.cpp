@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <string>
 
-#include "coders/program_help.hpp"
 #include "context/codec_stream.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_decoder.hpp"
+#include "context/round_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
-#include "report/program_main.hpp"
 #include "lib/image/buffer_ops.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
+#include "report/program_main.hpp"
 #include "single/arguments.hpp"
-#include "single/run_buffers.hpp"
 #include "single/raster.hpp"
+#include "single/run_buffers.hpp"
 
 namespace ctxcodec {
 
@@ -27,8 +27,8 @@ using rounds::ImageSize;
 using rounds::RoundRun;
 
 // The run as the round drivers keep it, with ctxcodec's own: the plan, and
-// the ints of the coded stream in use. run.P and run.Q are the current
-// round's size, run.maxBins its planned slot stride, run.encoded the stream.
+// the ints of the coded stream in use. run.geometry.P and run.geometry.Q are the current
+// round's size, run.geometry.slotStride its planned slot stride, run.encoded the stream.
 struct Codec {
     RoundRun run;
     RoundPlan plan;
@@ -42,32 +42,33 @@ struct Codec {
 
 void CheckArguments(RoundRun& run) {
     // The limits hold for the image on its side: a portrait image is coded P wide.
-    single::CheckImageAndProjections(run.P, run.Q, run.N, 2);
+    single::CheckImageAndProjections(run.geometry.P, run.geometry.Q, run.geometry.N, 2);
     if (run.rounds < 1 || run.rounds > rounds::kMaxRounds)
         Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", run.rounds,
               rounds::kMaxRounds);
-    single::CheckBufferSizes(run.P, run.Q, run.N, rounds::LargestBinsOf({run.P, run.Q}, run.N));
-    run.inputPixels = static_cast<long>(run.P) * run.Q;
+    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N,
+                             rounds::LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
+    run.inputPixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
 }
 
 // The geometry of the current size, with round r's planned stride.
 void SetGeometry(Codec& c, int r) {
     rounds::SetGeometry(c.run);
-    c.run.maxBins = c.plan.strides[r];
+    c.run.geometry.slotStride = c.plan.strides[r];
 }
 
-int* LastSlot(Codec& c) { return c.run.projections.data() + (c.run.N - 1L) * c.run.maxBins; }
+int* LastSlot(Codec& c) { return c.run.projections.data() + (c.run.geometry.N - 1L) * c.run.geometry.slotStride; }
 
 void Project(Codec& c) {
     RoundRun& run = c.run;
-    given_stride::MojetteProject(run.projections.data(), run.N, run.maxBins, run.params.data(), run.image.data(),
-                                 run.P, run.Q);
+    given_stride::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.slotStride,
+                                 run.geometry.params.data(), run.image.data(), run.geometry.P, run.geometry.Q);
 }
 
 void Rebuild(Codec& c, int* destination) {
     RoundRun& run = c.run;
-    InvMojetteProjectConstQ(destination, run.projections.data(), run.N, run.maxBins, run.params.data(), run.P,
-                            run.Q, run.reporter());
+    InvMojetteProjectConstQ(destination, run.projections.data(), run.geometry.N, run.geometry.slotStride,
+                            run.geometry.params.data(), run.geometry.P, run.geometry.Q, run.reporter());
 }
 
 void ReportFileSize(const Codec& c) { c.run.reporter().fileSize(c.total); }
@@ -87,13 +88,13 @@ std::string RoundFile(const char* pattern, int r) {
 // The plan of a checked run, refused when a round would not fit.
 void Plan(Codec& c) {
     RoundRun& run = c.run;
-    c.plan = PlanRounds(run.P, run.Q, run.N, run.rounds);
-    single::CheckBufferSizes(run.P, run.Q, run.N, c.plan.largestStride);
+    c.plan = PlanRounds(run.geometry.P, run.geometry.Q, run.geometry.N, run.rounds);
+    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, c.plan.largestStride);
 }
 
 // The image and the coder's slots; the decoder alone needs the projections only.
 void Allocate(Codec& c, long imageCells, long encodedCells) {
-    single::AllocateRunBuffers(c.run, imageCells, (c.run.N + 1L) * c.plan.largestStride, encodedCells);
+    single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, encodedCells);
 }
 
 void Start(Codec& c, const mojette::ImageSource& source) {
@@ -103,7 +104,7 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     c.out().files.requireFolder();
     source.checkSize(run.givenP, run.givenQ, run.reporter());
     SetGeometry(c, 0);
-    Allocate(c, run.inputPixels, (run.N + 1L) * run.maxBins);
+    Allocate(c, run.inputPixels, (run.geometry.N + 1L) * run.geometry.slotStride);
 
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     // The coder's error mapping is one to one for bins of 8-bit pixels only.
@@ -111,39 +112,42 @@ void Start(Codec& c, const mojette::ImageSource& source) {
         if (run.image[k] > 255)
             Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
                   source.path()[0] ? source.path() : "the image", run.image[k]);
-    if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
+    if (run.transposed) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
     c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
-    c.out().pgm("image.pgm", run.image.data(), run.P, run.Q);
+    c.out().pgm("image.pgm", run.image.data(), run.geometry.P, run.geometry.Q);
     run.imageBits = static_cast<double>(run.inputPixels) * run.entropy()(run.image.data(), run.inputPixels);
     run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * run.inputPixels));
 
     Project(c);
     Rebuild(c, run.image.data());
-    c.out().pgm("pre-img.pgm", run.image.data(), run.P, run.Q);
+    c.out().pgm("pre-img.pgm", run.image.data(), run.geometry.P, run.geometry.Q);
     Project(c);
 }
 
 // One round of the coder: its data go to the stream after the data in use.
 long CodeRound(Codec& c, int flag) {
     RoundRun& run = c.run;
-    return ctxcodec::inter_CONTEXT_prediction(run.image.data(), static_cast<long>(run.image.size()), run.encoded,
-                                              c.total, run.projections.data(), run.params.data(), run.N,
-                                              run.rows(), run.maxBins, flag, c.out(), &run.counts);
+    const context::StreamRound round{run.encoded, c.total, flag != 0, run.image.data(),
+                                     static_cast<long>(run.image.size())};
+    return context::CodecStreamRound(run.slots(), round, c.out(), &run.counts);
 }
 
 // The final round's last projection, read back from the stream's end: every
 // 1000 in front of a value adds 256.
 std::vector<int> ReadBackLastCodes(Codec& c, long size) {
     RoundRun& run = c.run;
-    const int N = run.N;
-    const single::ProjectionBuffer buffer(run.projections.data(), run.params.data(), N, run.rows(), run.maxBins);
+    const int N = run.geometry.N;
+    const single::ProjectionBuffer buffer(run.projections.data(), run.geometry.params.data(), N,
+                                          run.geometry.rows(), run.geometry.slotStride);
     const long cells = single::RasterOf(buffer, N - 1, run.lastP()).cells;
-    std::vector<int> codes(static_cast<std::size_t>(run.rows()) * run.lastP(), 0);
+    std::vector<int> codes(static_cast<std::size_t>(run.geometry.rows()) * run.lastP(), 0);
     ReadBackLastProjection<true>(run.encoded.data(), c.total, c.total + size - 1, cells, codes.data());
     return codes;
 }
 
-void ReportAdded(const Codec& c, long size, int r) { c.run.reporter().roundAdded(size, r, c.run.P, c.run.Q); }
+void ReportAdded(const Codec& c, long size, int r) {
+    c.run.reporter().roundAdded(size, r, c.run.geometry.P, c.run.geometry.Q);
+}
 
 void EncodeFinalRound(Codec& c, int r) {
     RoundRun& run = c.run;
@@ -152,7 +156,8 @@ void EncodeFinalRound(Codec& c, int r) {
     // Read into a buffer of its own: with a large N the raster can hold
     // more cells than the image buffer.
     const std::vector<int> codes = ReadBackLastCodes(c, size);
-    c.out().pgm("last-proj.pgm", codes.data(), run.lastP(), run.params[run.N - 1].bins / run.lastP());
+    c.out().pgm("last-proj.pgm", codes.data(), run.lastP(),
+                run.geometry.params[run.geometry.N - 1].bins / run.lastP());
     c.total += size;
     ReportFileSize(c);
     const double bits = static_cast<double>(c.total) * run.entropy()(run.encoded.data(), c.total);
@@ -166,12 +171,12 @@ void EncodeRound(Codec& c, int r) {
     c.total += size;
     ReportFileSize(c);
     const bool turned = rounds::MoveToNextSize(run);
-    run.maxBins = c.plan.strides[r + 1];
+    run.geometry.slotStride = c.plan.strides[r + 1];
     if (turned) {
-        ImageTranspose(run.image.data(), run.Q, run.P);
-        c.out().pgm(RoundFile("image-%d-T.pgm", r), run.image.data(), run.P, run.Q);
+        ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
+        c.out().pgm(RoundFile("image-%d-T.pgm", r), run.image.data(), run.geometry.P, run.geometry.Q);
     } else {
-        c.out().pgm(RoundFile("image-%d.pgm", r), run.image.data(), run.P, run.Q);
+        c.out().pgm(RoundFile("image-%d.pgm", r), run.image.data(), run.geometry.P, run.geometry.Q);
     }
     Project(c);
 }
@@ -179,7 +184,7 @@ void EncodeRound(Codec& c, int r) {
 void Encode(Codec& c) {
     const int L = c.run.rounds;
     for (int r = 0; r < L; ++r) {
-        c.out().pgm(RoundFile("last-proj-%d.pgm", r), LastSlot(c), c.run.lastP(), c.run.rows());
+        c.out().pgm(RoundFile("last-proj-%d.pgm", r), LastSlot(c), c.run.lastP(), c.run.geometry.rows());
         if (r == L - 1) {
             EncodeFinalRound(c, r);
         } else {
@@ -189,7 +194,7 @@ void Encode(Codec& c) {
 }
 
 void ReportRemoved(const Codec& c, long before, int r) {
-    c.run.reporter().roundRemoved(before - c.total, r, c.run.P, c.run.Q);
+    c.run.reporter().roundRemoved(before - c.total, r, c.run.geometry.P, c.run.geometry.Q);
     ReportFileSize(c);
 }
 
@@ -199,17 +204,17 @@ void ReportRemoved(const Codec& c, long before, int r) {
 void TurnBackNextImage(Codec& c, int r) {
     RoundRun& run = c.run;
     // A damaged stream can leave less than the image it should end with.
-    if (c.total < static_cast<long>(run.P) * run.Q)
-        Fatal("ERROR: the coded stream ends %ld ints into round %d's %d by %d image.\n", c.total, r + 1, run.P,
-              run.Q);
-    int* next = run.encoded.data() + c.total - static_cast<long>(run.P) * run.Q;
+    if (c.total < static_cast<long>(run.geometry.P) * run.geometry.Q)
+        Fatal("ERROR: the coded stream ends %ld ints into round %d's %d by %d image.\n", c.total, r + 1,
+              run.geometry.P, run.geometry.Q);
+    int* next = run.encoded.data() + c.total - static_cast<long>(run.geometry.P) * run.geometry.Q;
     bool turned;
-    rounds::NextImageSize(c.plan.sizes[r], run.N, &turned);
+    rounds::NextImageSize(c.plan.sizes[r], run.geometry.N, &turned);
     if (turned) {
-        ImageTranspose(next, run.P, run.Q);
-        c.out().pgm(RoundFile("image-%d-T-R.pgm", r), next, run.Q, run.P);
+        ImageTranspose(next, run.geometry.P, run.geometry.Q);
+        c.out().pgm(RoundFile("image-%d-T-R.pgm", r), next, run.geometry.Q, run.geometry.P);
     } else {
-        c.out().pgm(RoundFile("image-%d-R.pgm", r), next, run.P, run.Q);
+        c.out().pgm(RoundFile("image-%d-R.pgm", r), next, run.geometry.P, run.geometry.Q);
     }
 }
 
@@ -219,20 +224,21 @@ void DecodeRound(Codec& c, int r) {
     int flag = 0;
     if (r < run.rounds - 1) {
         TurnBackNextImage(c, r);
-        run.P = c.plan.sizes[r].P;
-        run.Q = c.plan.sizes[r].Q;
-        run.reporter().roundSize(run.P, run.Q);
+        run.geometry.P = c.plan.sizes[r].P;
+        run.geometry.Q = c.plan.sizes[r].Q;
+        run.reporter().roundSize(run.geometry.P, run.geometry.Q);
         SetGeometry(c, r);
         flag = 1;
     }
-    c.total = inter_CONTEXT_reconstruction(run.projections.data(), run.encoded.data(), c.total, run.params.data(),
-                                           run.N, run.rows(), run.maxBins, flag, run.reporter());
+    c.total = inter_CONTEXT_reconstruction(run.projections.data(), run.encoded.data(), c.total,
+                                           run.geometry.params.data(), run.geometry.N, run.geometry.rows(),
+                                           run.geometry.slotStride, flag, run.reporter());
     ReportRemoved(c, before, r);
-    c.out().pgm(RoundFile("last-proj-%d-R.pgm", r), LastSlot(c), run.lastP(), run.rows());
-    const long pixels = static_cast<long>(run.P) * run.Q;
+    c.out().pgm(RoundFile("last-proj-%d-R.pgm", r), LastSlot(c), run.lastP(), run.geometry.rows());
+    const long pixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
     int* rebuilt = StreamRoom(c, pixels);
     Rebuild(c, rebuilt);
-    c.out().pgm(RoundFile("image-%d-R.pgm", r), rebuilt, run.P, run.Q);
+    c.out().pgm(RoundFile("image-%d-R.pgm", r), rebuilt, run.geometry.P, run.geometry.Q);
     c.total += pixels;
     ReportFileSize(c);
 }
@@ -274,12 +280,12 @@ void Decode(Codec& c) {
 }
 
 // Round 0's image closes the buffer; anything before it is data left undecoded.
-long Remaining(const Codec& c) { return c.total - static_cast<long>(c.run.P) * c.run.Q; }
+long Remaining(const Codec& c) { return c.total - static_cast<long>(c.run.geometry.P) * c.run.geometry.Q; }
 
 mojette::CoderResult RoundTripOf(Codec& c, const mojette::ImageSource& source, RoundTrip* trip) {
     Start(c, source);
     if (trip) {
-        trip->size = {c.run.P, c.run.Q};
+        trip->size = {c.run.geometry.P, c.run.geometry.Q};
         trip->pre = c.run.image;
     }
     Encode(c);
@@ -334,8 +340,8 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
     Plan(c);
     Allocate(c, 0, 0);
     const int last = rounds - 1;
-    c.run.P = c.plan.sizes[last].P;
-    c.run.Q = c.plan.sizes[last].Q;
+    c.run.geometry.P = c.plan.sizes[last].P;
+    c.run.geometry.Q = c.plan.sizes[last].Q;
     SetGeometry(c, last);
     c.run.encoded = ints;
     c.total = static_cast<long>(ints.size());
@@ -345,13 +351,22 @@ std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N,
         Fatal("ERROR: the coded stream holds %ld ints that no round decodes.\n", remaining);
     std::vector<int> image(c.run.encoded.begin() + remaining, c.run.encoded.begin() + c.total);
     // Back to the input's orientation: round 0 coded it on its side.
-    if (Q > P) ImageTranspose(image.data(), c.run.P, c.run.Q);
+    if (Q > P) ImageTranspose(image.data(), c.run.geometry.P, c.run.geometry.Q);
     return image;
 }
 
 int Main(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(mojette::Coder::ctxcodec),
+    return RunProgram(argc, argv, rounds::kCtxcodecHelp,
                       [&](const Outputs& out) { RunCommandLine(argc, argv, out, nullptr); });
 }
+
+namespace {
+mojette::CoderResult RunRequest(const mojette::CoderRequest& r, const mojette::ImageSource& source,
+                                const Outputs& out) {
+    return CodeRoundTrip(r.P, r.Q, r.N, r.modeOrRounds, source, out);
+}
+}  // namespace
+
+mojette::CoderEntry Entry() { return {"ctxcodec", &rounds::kCtxcodecHelp, true, &RunRequest, &Main}; }
 
 }  // namespace ctxcodec

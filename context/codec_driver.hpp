@@ -4,10 +4,10 @@
 // first and rebuilds every round's image, writing each under ./output/.
 #include <vector>
 
-#include "coders/coder_result.hpp"
-#include "coders/image_source.hpp"
 #include "context/round_driver.hpp"
 #include "report/outputs.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/image_source.hpp"
 
 namespace ctxcodec {
 
@@ -44,5 +44,8 @@ mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojett
 
 // The program: exit status 0 after a finished run, 1 after an error.
 int Main(int argc, char** argv);
+
+// The registry's entry of ctxcodec.
+mojette::CoderEntry Entry();
 
 }  // namespace ctxcodec

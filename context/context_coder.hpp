@@ -10,12 +10,30 @@
 
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
+#include "single/raster.hpp"
+#include "vocabulary/context_counts.hpp"
 
-// What the context coders count as they code, for a caller's result record.
-struct ContextCounts {
-    long outliers = 0;  // codes stored above 255
-    long extra = 0;     // the "extra" figure of the report line
+namespace context {
+
+// Where a stream coder's round goes: the coded stream from `position` on,
+// and with `nextImage` the last projection's codes as the next round's image
+// into `image` (at least p_{N-1} * rows cells) instead of the stream.
+struct StreamRound {
+    std::vector<int>& stream;
+    long position;
+    bool nextImage;
+    int* image;
+    long imageCells;
 };
+
+// ctxcodec's and ctxrounds' coders on a run's projection buffer (only read),
+// as the two inter_CONTEXT_prediction below.
+long CodecStreamRound(const single::ProjectionBuffer& projections, const StreamRound& round, const Outputs& out,
+                      ContextCounts* counts = nullptr);
+long RoundsStreamRound(const single::ProjectionBuffer& projections, const StreamRound& round, const Outputs& out,
+                       ContextCounts* counts = nullptr);
+
+}  // namespace context
 
 namespace ctxcodec {
 // The coder that ctxcodec's decoder inverts. Writes the round's values into

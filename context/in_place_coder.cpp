@@ -1,28 +1,20 @@
 // The in-place versions of the context coder (ctxcode, ctxrounds2, and
 // ctxcode's INTRA coder): every slot is overwritten with its codes, while a
 // row window keeps the uncoded bins of the last three raster rows.
-#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_rules.hpp"
 #include "lib/predict/residual_map.hpp"
+#include "single/predictor_family.hpp"
 
 namespace {
 
 using namespace context;
-using single::Raster;
-using single::RowWindow;
 using single::ProjectionBuffer;
-
-template <class Form>
-int MapResidual(int residual, int prediction, int s) {
-    if constexpr (Form::bounded) {
-        return remap_bounded::remapError(residual, prediction, s);
-    } else {
-        return remap_unbounded::remapError(residual, prediction);
-    }
-}
+using single::Site;
 
 struct InPlaceCounts {
     int outliers = 0;              // ctxcode: stored codes above 255
@@ -30,90 +22,76 @@ struct InPlaceCounts {
     std::vector<ListEntry> list;   // ctxrounds2: codes of the last projection reduced by 256
 };
 
-// Codes one projection by itself with CALIC, over its whole raster. The
-// prediction is formed in double and rounded; the in-place CALIC reads the
-// codes already stored one cell and one row back as its error terms.
+// The context coder on the family skeleton: projections 0 .. N-2 by GAP (the
+// median edge detector in row 1) corrected from the next projection, which
+// is still uncoded; a projection by itself with CALIC in place, which reads
+// the codes already stored one cell and one row back as its error terms,
+// from a context table of its own. Every prediction is clamped to 0 ... 255 N
+// and its residual mapped to a code.
 template <class Form>
-void CodeProjectionByItself(const ProjectionBuffer& buffer, RowWindow& window, const Raster& r, int N,
-                            double firstPrediction, typename Form::Context* table, bool listsLargeCodes,
-                            InPlaceCounts& counts) {
-    const int s = PredictionBound(N);
-    const int n = r.n;
-    int nb[kNeighbourhoodSize];
-    for (int e = 0; e < r.rows; ++e) {
-        window.advance(buffer, r.index(e, 0), n);
-        const int cells = r.cellsInRow(e);
-        for (int f = 0; f < cells; ++f) {
-            int& cell = buffer.at(r.index(e, f));
-            double prediction;
-            if (e == 0) {
-                prediction = f == 0 ? firstPrediction : window[2L * n + f - 1];
-            } else if (e == 1) {
-                prediction = predict_LOCO(window[2L * n + f - 1], window[n + f], window[n + f - 1]);
-            } else {
-                window.neighbourhood(n, f, nb);
-                prediction = calic_in_place::predict_CALIC(nb, &cell, n, table);
-            }
-            prediction = std::floor(prediction + 0.5);
-            prediction = prediction < 0.0 ? 0.0 : (prediction > s ? static_cast<double>(s) : prediction);
-            const int predicted = static_cast<int>(prediction);
-            int code = MapResidual<Form>(cell - predicted, predicted, s);
-            if constexpr (Form::bounded) {
-                if (listsLargeCodes && code > kLargestPlainValue) {
-                    code -= kEscapeStep;
-                    counts.list.push_back(ListEntry{f, e});
+struct ContextRule : single::RuleDefaults {
+    using Value = long;
+    static constexpr int windowRows = 3;
+    explicit ContextRule(long firstBin) : first(firstBin) {}
+
+    long first;  // the prediction of a projection's first bin by itself
+    std::vector<typename Form::Context> table = std::vector<typename Form::Context>(kCalicContexts);
+    InPlaceCounts counts;
+
+    static double threshold(int N) { return MatchThreshold(N); }
+    long start(const Site&) const { return first; }
+    long intra(const Site& s) {
+        if (s.j == 1) {
+            const single::WindowSamples w = s.samples();
+            return predict_LOCO(w.W, w.N, w.NW);
+        }
+        int nb[kNeighbourhoodSize];
+        s.record(nb);
+        return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
+    }
+    template <typename Record>
+    static long own(const Record& nb, const Site& s) {
+        if (s.j == 1) return single::RecordMED(nb);
+        int cells[kNeighbourhoodSize];
+        return predict_GAP(single::RecordCells(nb, cells));
+    }
+    static long finish(long x, const Site& s) { return single::ClampWidePrediction(x, s.N()); }
+
+    // The bounded form takes 256 off a code above 255: once a code for
+    // projections 0 .. N-2 (counted as extra data), with its place listed
+    // for the last projection; the unbounded form counts such codes.
+    int residual(int cell, long prediction, const Site& s) {
+        const int predicted = static_cast<int>(prediction);
+        const int bound = PredictionBound(s.N());
+        if constexpr (Form::bounded) {
+            int code = remap_bounded::remapError(cell - predicted, predicted, bound);
+            if (code > kLargestPlainValue) {
+                code -= kEscapeStep;
+                if (s.last) {
+                    counts.list.push_back(ListEntry{s.k, s.j});
+                } else {
+                    ++counts.extra;
                 }
-            } else {
-                if (code > kLargestPlainValue) ++counts.outliers;
             }
-            cell = code;
+            return code;
+        } else {
+            const int code = remap_unbounded::remapError(cell - predicted, predicted);
+            if (code > kLargestPlainValue) ++counts.outliers;
+            return code;
         }
     }
-}
+};
 
-// Projections 0 .. N-2 predicted from the next projection, which is still
-// uncoded; the last one by itself with a context table of its own.
+// Projections 0 .. N-2 predicted from the next projection; the last one by
+// itself, its first bin from the middle of the range.
 template <class Form>
 InPlaceCounts CodeInPlace(const ProjectionBuffer& buffer) {
     const int N = buffer.projections();
-    const ProjParam* params = buffer.params();
     const int s = PredictionBound(N);
-    RowWindow window(single::LargestRowLength(params, N));
-    InPlaceCounts counts;
-    single::ShiftPlan plan;
-    for (int i = 0; i < N - 1; ++i) {
-        const Raster r = single::RasterOf(buffer, i, params[i].p);
-        const single::ReferenceRaster ref = ReferenceOf<false>(buffer, i, r.n);
-        plan.plan(buffer, window, r, ref, N, MatchThreshold(N));
-        for (int e = 0; e < r.rows; ++e) {
-            window.advance(buffer, r.index(e, 0), r.n);
-            const int cells = r.cellsInRow(e);
-            for (int f = 0; f < cells; ++f) {
-                const int prediction = InterWindowPrediction(window, ref, plan, r.n, e, f, N);
-                const long index = r.index(e, f);
-                int& cell = buffer.at(index);
-                int code = 0;  // past the projection's bins
-                if (index - r.start < r.bins) {
-                    code = MapResidual<Form>(cell - prediction, prediction, s);
-                    if constexpr (Form::bounded) {
-                        if (code > kLargestPlainValue) {
-                            code -= kEscapeStep;
-                            ++counts.extra;
-                        }
-                    } else {
-                        if (code > kLargestPlainValue) ++counts.outliers;
-                    }
-                }
-                cell = code;
-            }
-        }
-    }
-    std::vector<typename Form::Context> table(kCalicContexts, typename Form::Context{});
-    const double first = Form::bounded ? s / 2 : 128 * N;
-    if constexpr (Form::bounded) counts.list.reserve(static_cast<std::size_t>(buffer.maxBins()));
-    CodeProjectionByItself<Form>(buffer, window, single::RasterOf(buffer, N - 1, params[N - 1].p),
-                                 N, first, table.data(), true, counts);
-    return counts;
+    ContextRule<Form> rule(Form::bounded ? s / 2 : 128L * N);
+    if constexpr (Form::bounded) rule.counts.list.reserve(static_cast<std::size_t>(buffer.maxBins()));
+    single::InterPrediction(rule, buffer);
+    return std::move(rule.counts);
 }
 
 }  // namespace
@@ -147,13 +125,9 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
 
 void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* totals) {
-    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
-    RowWindow window(single::LargestRowLength(params, N));
-    std::vector<NarrowContext> table(kCalicContexts, NarrowContext{});
-    InPlaceCounts counts;
-    for (int i = 0; i < N; ++i)
-        CodeProjectionByItself<CodeForm>(buffer, window, single::RasterOf(buffer, i, params[i].p), N,
-                                         128.0 * N, table.data(), false, counts);
-    out.reporter.outliers(counts.outliers);
-    if (totals) totals->outliers += counts.outliers;
+    // One context table for all projections.
+    ContextRule<CodeForm> rule(128L * N);
+    single::IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
+    out.reporter.outliers(rule.counts.outliers);
+    if (totals) totals->outliers += rule.counts.outliers;
 }

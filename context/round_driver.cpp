@@ -5,12 +5,12 @@
 
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
-#include "coders/program_help.hpp"
+#include "context/round_help.hpp"
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "report/program_main.hpp"
 #include "lib/predict/residual_map.hpp"
+#include "report/program_main.hpp"
 
 namespace rounds {
 
@@ -19,7 +19,7 @@ namespace {
 void WriteRoundImage(const RoundRun& run, int r, bool turned) {
     char name[64];
     std::snprintf(name, sizeof name, turned ? "image-%d-T.pgm" : "image-%d.pgm", r);
-    run.out->pgm(name, run.image.data(), run.P, run.Q);
+    run.out->pgm(name, run.image.data(), run.geometry.P, run.geometry.Q);
 }
 
 // The checks of a run before its image is read: arguments, output folder, image size.
@@ -34,28 +34,28 @@ void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outpu
     StartRun(run, source, out);
     // The final round reads its last projection's codes back into the image
     // buffer; a small image with a large N makes them more than its pixels.
-    AllocateFirstRound(run, run.rounds > 0 ? FinalRasterCells({run.P, run.Q}, run.N, run.rounds) : 0);
+    AllocateFirstRound(
+        run, run.rounds > 0 ? FinalRasterCells({run.geometry.P, run.geometry.Q}, run.geometry.N, run.rounds) : 0);
     ReadAndProject(run, source);
     long pos = 0;
     const long imageCells = static_cast<long>(run.image.size());
     for (int r = 0; r < run.rounds; ++r) {
-        const int rows = run.rows(), p = run.lastP();
+        const int rows = run.geometry.rows(), p = run.lastP();
         const bool final = r == run.rounds - 1;
-        const long size = ctxrounds::inter_CONTEXT_prediction(run.image.data(), imageCells, run.encoded, pos,
-                                                              run.projections.data(), run.params.data(), run.N,
-                                                              rows, run.maxBins, final ? 0 : 1, out, &run.counts);
+        const long size = context::RoundsStreamRound(
+            run.slots(), {run.encoded, pos, !final, run.image.data(), imageCells}, out, &run.counts);
         out.reporter.roundExtra(size, r);
         if (final) {
             ReadBackLastProjection<false>(run.encoded.data(), 0, pos + size - 1, static_cast<long>(rows) * p,
                                           run.image.data());
-            out.pgm("last-proj.pgm", run.image.data(), p, run.params[run.N - 1].bins / p);
+            out.pgm("last-proj.pgm", run.image.data(), p, run.geometry.params[run.geometry.N - 1].bins / p);
             pos += size;
             const double bits = static_cast<double>(pos) * run.entropy()(run.encoded.data(), pos);
             ReportFinalFigures(run, bits, pos);
         } else {
             pos += size;
             const bool turned = MoveToNextSize(run);
-            if (turned) ImageTranspose(run.image.data(), run.Q, run.P);
+            if (turned) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
             WriteRoundImage(run, r, turned);
             Project(run);
         }
@@ -72,9 +72,10 @@ void Gather(std::vector<int>& encoded, long& total, const int* from, long count)
 
 void WriteCodedSlots(const RoundRun& run, int r) {
     char name[64];
-    for (int s = 0; s < run.N; ++s) {
+    for (int s = 0; s < run.geometry.N; ++s) {
         std::snprintf(name, sizeof name, "proj-%d-INTER-%d.pgm", r, s);
-        run.out->pgm(name, run.projections.data() + s * run.maxBins, run.params[s].p, run.rows());
+        run.out->pgm(name, run.projections.data() + s * run.geometry.slotStride, run.geometry.params[s].p,
+                     run.geometry.rows());
     }
 }
 
@@ -86,15 +87,16 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
     double bits = 0;
     std::vector<int> extraData;
     for (int r = 0; r < run.rounds; ++r) {
-        const int N = run.N, rows = run.rows(), p = run.lastP();
-        const long stride = run.maxBins;
+        const int N = run.geometry.N, rows = run.geometry.rows(), p = run.lastP();
+        const long stride = run.geometry.slotStride;
         int* const slots = run.projections.data();
-        const long size =
-            ctxrounds2::inter_CONTEXT_prediction(slots, run.params.data(), N, rows, stride, extraData, out, &run.counts);
+        const long size = ctxrounds2::inter_CONTEXT_prediction(slots, run.geometry.params.data(), N, rows, stride,
+                                                               extraData, out, &run.counts);
         out.reporter.extraData(size);
         sum += total;
         total = 0;
-        for (int s = 0; s < N - 1; ++s) Gather(run.encoded, total, slots + s * stride, run.params[s].bins);
+        for (int s = 0; s < N - 1; ++s)
+            Gather(run.encoded, total, slots + s * stride, run.geometry.params[s].bins);
         Gather(run.encoded, total, extraData.data(), size);
         // The extra data stands in the spare slot, where the last raster's
         // tail lies, and is cleared there once gathered: the next image holds
@@ -102,21 +104,21 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
         std::fill(slots + N * stride, slots + N * stride + std::min(size, stride), 0);
         WriteCodedSlots(run, r);
         if (r == run.rounds - 1) {
-            Gather(run.encoded, total, slots + (N - 1) * stride, run.params[N - 1].bins);
+            Gather(run.encoded, total, slots + (N - 1) * stride, run.geometry.params[N - 1].bins);
             sum += total;
             bits += static_cast<double>(total) * run.entropy()(run.encoded.data(), total);
             ReportFinalFigures(run, bits, sum);
         } else {
             bits += static_cast<double>(total) * run.entropy()(run.encoded.data(), total);
             const bool turned = MoveToNextSize(run);
-            const long pixels = static_cast<long>(run.P) * run.Q;
+            const long pixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
             ImageCopy(run.image.data(), slots + (N - 1) * stride, pixels);
             UndoCALICGreyLevels(run.image.data(), pixels);
             char name[64];
             std::snprintf(name, sizeof name, "image-%d.pgm", r);
             out.pgm(name, run.image.data(), p, rows);
             if (turned) {
-                ImageTranspose(run.image.data(), run.Q, run.P);
+                ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
                 WriteRoundImage(run, r, true);
             }
             Project(run);
@@ -134,13 +136,23 @@ mojette::CoderResult Code(RunBody body, int P, int Q, int N, int rounds, const m
     return run.result;
 }
 
-int Main(RunBody body, mojette::Coder coder, int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(coder), [&](const Outputs& out) {
+int Main(RunBody body, const ProgramHelp& help, int argc, char** argv) {
+    return RunProgram(argc, argv, help, [&](const Outputs& out) {
         RoundRun run;
         ReadRunArguments(run, argc, argv);
         body(run, mojette::ImageSource::File(run.path), out);
     });
 }
+
+template <RunBody body>
+mojette::CoderResult RunRequest(const mojette::CoderRequest& r, const mojette::ImageSource& source,
+                                const Outputs& out) {
+    return Code(body, r.P, r.Q, r.N, r.modeOrRounds, source, out);
+}
+
+int CtxroundsMain(int argc, char** argv) { return Main(RunCtxrounds, kCtxroundsHelp, argc, argv); }
+
+int Ctxrounds2Main(int argc, char** argv) { return Main(RunCtxrounds2, kCtxrounds2Help, argc, argv); }
 
 }  // namespace
 
@@ -154,8 +166,12 @@ mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojet
     return Code(RunCtxrounds2, P, Q, N, rounds, source, out);
 }
 
-int CtxroundsMain(int argc, char** argv) { return Main(RunCtxrounds, mojette::Coder::ctxrounds, argc, argv); }
+mojette::CoderEntry CtxroundsEntry() {
+    return {"ctxrounds", &kCtxroundsHelp, true, &RunRequest<RunCtxrounds>, &CtxroundsMain};
+}
 
-int Ctxrounds2Main(int argc, char** argv) { return Main(RunCtxrounds2, mojette::Coder::ctxrounds2, argc, argv); }
+mojette::CoderEntry Ctxrounds2Entry() {
+    return {"ctxrounds2", &kCtxrounds2Help, true, &RunRequest<RunCtxrounds2>, &Ctxrounds2Main};
+}
 
 }  // namespace rounds

@@ -3,9 +3,8 @@
 // projection but the last with the context coder, and the last projection's
 // codes, folded to grey levels, become the next round's image; the final
 // round codes the last projection as well. Neither program decodes.
-#include "coders/coder_result.hpp"
-#include "coders/image_source.hpp"
 #include "report/outputs.hpp"
+#include "vocabulary/coder_entry.hpp"
 
 namespace rounds {
 
@@ -33,8 +32,8 @@ mojette::CoderResult CodeCtxrounds(int P, int Q, int N, int rounds, const mojett
 mojette::CoderResult CodeCtxrounds2(int P, int Q, int N, int rounds, const mojette::ImageSource& source,
                                     const Outputs& out);
 
-// The programs: exit status 0 after a finished run, 1 after an error.
-int CtxroundsMain(int argc, char** argv);
-int Ctxrounds2Main(int argc, char** argv);
+// The registry's entries of the two programs.
+mojette::CoderEntry CtxroundsEntry();
+mojette::CoderEntry Ctxrounds2Entry();
 
 }  // namespace rounds

@@ -51,13 +51,13 @@ long FinalRasterCells(ImageSize first, int N, int rounds) {
 }
 
 void SetRunArguments(RoundRun& run, int P, int Q, int N, int rounds) {
-    run.P = run.givenP = P;
-    run.Q = run.givenQ = Q;
-    run.N = N;
+    run.geometry.P = run.givenP = P;
+    run.geometry.Q = run.givenQ = Q;
+    run.geometry.N = N;
     run.rounds = rounds;
     run.transposed = false;
-    if (run.Q > run.P) {
-        std::swap(run.P, run.Q);
+    if (run.geometry.Q > run.geometry.P) {
+        std::swap(run.geometry.P, run.geometry.Q);
         run.transposed = true;
     }
 }
@@ -78,32 +78,37 @@ void CheckRoundArguments(RoundRun& run) {
     if (run.rounds > kMaxRounds)
         Fatal("ERROR: number of rounds %d is outside the allowed range 0 to %d.\n", run.rounds,
               kMaxRounds);
-    if (run.N < 2)
-        Fatal("ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
-              "between projections.\n",
-              run.N);
+    if (run.geometry.N < 2)
+        Fatal(
+            "ERROR: number of projections N = %d is below 2: with one projection there is nothing to code "
+            "between projections.\n",
+            run.geometry.N);
     // The limits hold for the image on its side: a portrait image is coded P wide.
-    single::CheckImageAndProjections(run.P, run.Q, run.N, 2);
-    single::CheckBufferSizes(run.P, run.Q, run.N, LargestBinsOf({run.P, run.Q}, run.N));
-    CheckLaterRoundsFit({run.P, run.Q}, run.N, run.rounds);
-    run.inputPixels = static_cast<long>(run.P) * run.Q;
+    single::CheckImageAndProjections(run.geometry.P, run.geometry.Q, run.geometry.N, 2);
+    single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N,
+                             LargestBinsOf({run.geometry.P, run.geometry.Q}, run.geometry.N));
+    CheckLaterRoundsFit({run.geometry.P, run.geometry.Q}, run.geometry.N, run.rounds);
+    run.inputPixels = static_cast<long>(run.geometry.P) * run.geometry.Q;
 }
 
 void SetGeometry(RoundRun& run) {
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, run.P, run.N);
-    run.params.assign(run.N + 1, ProjParam{});
-    MojetteProjectionPARAM(run.params.data(), run.N, directions.data(), run.P, run.Q);
-    run.maxBins = MaxBins(run.params.data(), run.N);
+    const std::vector<int> directions =
+        single::MakeDirections(single::DirectionSet::Consecutive, run.geometry.P, run.geometry.N);
+    run.geometry.params.assign(run.geometry.N + 1, ProjParam{});
+    MojetteProjectionPARAM(run.geometry.params.data(), run.geometry.N, directions.data(), run.geometry.P,
+                           run.geometry.Q);
+    run.geometry.slotStride = MaxBins(run.geometry.params.data(), run.geometry.N);
 }
 
 void AllocateFirstRound(RoundRun& run, long imageCells) {
     SetGeometry(run);
-    const long cells = (run.N + 1L) * run.maxBins;
+    const long cells = (run.geometry.N + 1L) * run.geometry.slotStride;
     single::AllocateRunBuffers(run, std::max(imageCells, run.inputPixels), cells, cells);
 }
 
 void Project(RoundRun& run) {
-    zero_tail::MojetteProject(run.projections.data(), run.N, run.params.data(), run.image.data(), run.P, run.Q);
+    zero_tail::MojetteProject(run.projections.data(), run.geometry.N, run.geometry.params.data(), run.image.data(),
+                              run.geometry.P, run.geometry.Q);
 }
 
 void CheckImageSize(const RoundRun& run, const mojette::ImageSource& source) {
@@ -113,8 +118,8 @@ void CheckImageSize(const RoundRun& run, const mojette::ImageSource& source) {
 void ReadAndProject(RoundRun& run, const mojette::ImageSource& source) {
     const long pixels = run.inputPixels;
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
-    if (run.transposed) ImageTranspose(run.image.data(), run.Q, run.P);
-    run.out->pgm("image.pgm", run.image.data(), run.P, run.Q);
+    if (run.transposed) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
+    run.out->pgm("image.pgm", run.image.data(), run.geometry.P, run.geometry.Q);
     run.imageBits = static_cast<double>(pixels) * run.entropy()(run.image.data(), pixels);
     run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * pixels));
     Project(run);
@@ -122,11 +127,11 @@ void ReadAndProject(RoundRun& run, const mojette::ImageSource& source) {
 
 bool MoveToNextSize(RoundRun& run) {
     bool turned;
-    const ImageSize next = NextImageSize({run.P, run.Q}, run.N, &turned);
-    run.P = next.P;
-    run.Q = next.Q;
+    const ImageSize next = NextImageSize({run.geometry.P, run.geometry.Q}, run.geometry.N, &turned);
+    run.geometry.P = next.P;
+    run.geometry.Q = next.Q;
     run.transposed = turned;
-    run.reporter().roundSize(run.P, run.Q);
+    run.reporter().roundSize(run.geometry.P, run.geometry.Q);
     SetGeometry(run);
     return turned;
 }

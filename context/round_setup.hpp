@@ -4,26 +4,29 @@
 // and the final figures.
 #include <vector>
 
-#include "coders/coder_result.hpp"
-#include "coders/entropy_meter.hpp"
-#include "coders/image_source.hpp"
 #include "context/context_coder.hpp"
 #include "context/round_driver.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
+#include "single/raster.hpp"
 #include "single/run_buffers.hpp"
+#include "vocabulary/coder_result.hpp"
+#include "vocabulary/entropy_meter.hpp"
+#include "vocabulary/image_source.hpp"
+#include "vocabulary/run_geometry.hpp"
 
 namespace rounds {
 
 struct RoundRun : single::RunBuffers {
-    int P = 0, Q = 0, N = 0, rounds = 0;
+    // The current round's geometry: its image's size, N, the directions'
+    // records and the slot stride (the round's largest bins).
+    mojette::RunGeometry geometry;
+    int rounds = 0;
     int givenP = 0, givenQ = 0;  // the size on the command line, before any turn
     const char* path = "";
     bool transposed = false;  // the current image must be turned on its side to be P wide
     long inputPixels = 0;     // P0 * Q0
     double imageBits = 0;
-    std::vector<ProjParam> params;
-    long maxBins = 0;  // the current round's largest bins: its slot stride
 
     const Outputs* out = &Outputs::Standard();
     mojette::CoderResult result;  // the figures, as the run reports them
@@ -32,8 +35,9 @@ struct RoundRun : single::RunBuffers {
     const Reporter& reporter() const { return out->reporter; }
     mojette::EntropyMeter entropy() { return {out->reporter, result.entropies}; }
 
-    int rows() const { return Q + N - 1; }
-    int lastP() const { return params[N - 1].p; }
+    int lastP() const { return geometry.params[geometry.N - 1].p; }
+    // The current round's projection slots.
+    single::ProjectionBuffer slots() { return single::ProjectionBuffer(projections.data(), geometry); }
 };
 
 // Reads P, Q, the path, N and the number of rounds and turns a portrait size

@@ -135,29 +135,48 @@ LastCounts CodeLastProjection(const ProjectionBuffer& buffer, int* image, int fl
 }
 
 template <class Form>
-long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long position, const int* projections,
-                  const ProjParam* params, int N, int rows, long maxBins, int flag, const Outputs& outputs,
+long CodeToStream(const ProjectionBuffer& buffer, const context::StreamRound& round, const Outputs& outputs,
                   ContextCounts* counts) {
+    const int N = buffer.projections();
     if (N < 2) Fatal("ERROR: the context coder needs at least 2 projections, got N = %d\n", N);
-    const long nextImageCells = static_cast<long>(rows) * params[N - 1].p;
-    if (flag != 0 && (image == nullptr || nextImageCells > imageCells))
-        Fatal("ERROR: the next image of %d by %d codes does not fit the image buffer of %ld values\n",
-              params[N - 1].p, rows, imageCells);
-    // The stream coders only read the projections.
-    const ProjectionBuffer buffer(const_cast<int*>(projections), params, N, rows, maxBins);
-    StreamWriter out(stream, position);
+    const int lastP = buffer.param(N - 1).p;
+    const long nextImageCells = static_cast<long>(buffer.rows()) * lastP;
+    if (round.nextImage && (round.image == nullptr || nextImageCells > round.imageCells))
+        Fatal("ERROR: the next image of %d by %d codes does not fit the image buffer of %ld values\n", lastP,
+              buffer.rows(), round.imageCells);
+    StreamWriter out(round.stream, round.position);
     const int extra = CodeInterProjections<Form>(buffer, out);
-    const LastCounts last = CodeLastProjection<Form>(buffer, image, flag, out, outputs);
-    if (flag == 0) {
+    const LastCounts last = CodeLastProjection<Form>(buffer, round.image, round.nextImage ? 1 : 0, out, outputs);
+    if (!round.nextImage) {
         outputs.reporter.extraAndLast(extra, last.escapes, last.escapes);
     } else {
         outputs.reporter.extraAndLast(extra, last.entries, last.entryInts);
     }
     if (counts) counts->extra += extra;
-    return out.position() - position;
+    return out.position() - round.position;
+}
+
+// The positional entry points: the stream coders only read the projections.
+template <class Form>
+long CodeToStream(int* image, long imageCells, std::vector<int>& stream, long position, const int* projections,
+                  const ProjParam* params, int N, int rows, long maxBins, int flag, const Outputs& outputs,
+                  ContextCounts* counts) {
+    const ProjectionBuffer buffer(const_cast<int*>(projections), params, N, rows, maxBins);
+    return CodeToStream<Form>(buffer, {stream, position, flag != 0, image, imageCells}, outputs, counts);
 }
 
 }  // namespace
+
+namespace context {
+long CodecStreamRound(const ProjectionBuffer& projections, const StreamRound& round, const Outputs& out,
+                      ContextCounts* counts) {
+    return CodeToStream<CodecForm>(projections, round, out, counts);
+}
+long RoundsStreamRound(const ProjectionBuffer& projections, const StreamRound& round, const Outputs& out,
+                       ContextCounts* counts) {
+    return CodeToStream<RoundsForm>(projections, round, out, counts);
+}
+}  // namespace context
 
 namespace ctxcodec {
 long inter_CONTEXT_prediction(int* image, long imageCells, std::vector<int>& stream, long position,

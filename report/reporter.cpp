@@ -3,51 +3,9 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "lib/image/pnm_header.hpp"
-
-void Reporter::line(const char* format, ...) const {
-    if (!out_) return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(out_, format, args);
-    va_end(args);
-}
-
-void Reporter::flush() const {
-    if (out_) std::fflush(out_);
-}
-
-void Reporter::openingFile(const char* path) const { line("FILE %s ", path); }
-void Reporter::fileOpened() const { line("opened OK.\n"); }
-
-void Reporter::imageHeader(const PnmHeader& header) const {
-    line("TYPE: %c%c\nINFO: %s", header.magic[0], header.magic[1], header.has_info ? header.info : "\n");
-    line("SIZE:...%dx%d\nGEYMAX:...%d\n", header.width, header.height, header.maxval);
-}
-
-void Reporter::notSquare() const { line("Image is NOT of pxp form...\n"); }
-
-void Reporter::projectionType(char first, char second, const char* info) const {
-    line("TYPE: %c%c\nINFO: %s", first, second, info);
-}
-void Reporter::projectionCount(int count) const { line("# OF PROJECTIONS:...%d\n", count); }
-
-void Reporter::fileNotOpened(const char* path) const { line("%s could not be opened.\n", path); }
-
-void Reporter::fileNotWritten(const char* path, const char* reason) const {
-    line("ERROR: %s could not be written: %s\n", path, reason);
-}
-
 void Reporter::filesLost(int count, const char* folder) const {
     line("ERROR: %d output file%s could not be written under %s\n", count, count == 1 ? "" : "s", folder);
 }
-
-void Reporter::missingTheta(double theta) const { line("missing theta = %0.4f\n", theta); }
-void Reporter::zoomTime(double seconds, bool endsLine) const {
-    line(endsLine ? "time: %0.3f\n" : "time: %0.3f\t", seconds);
-}
-void Reporter::largestBinCount(int n) const { line("nm = %d\n", n); }
-void Reporter::pictureNotOpened(const char* path) const { line("ERROR: %s could not be opened.\n", path); }
 
 void Reporter::entropy(const EntropyBlock& b) const {
     line("\n Number of data points: %ld \n Data range: %d to %d \n Number of symbols: %ld \n"
@@ -74,13 +32,6 @@ void Reporter::outOfRange(int i, int count) const {
     line("proj-%d has %4d bin values outside -127 to 127.\n", i, count);
 }
 void Reporter::imageRatio(double percent) const { line("Image compression ratio = %7.2f\n", percent); }
-
-void Reporter::katz(long sum, int P, int Q) const {
-    if (sum < P)
-        line("ERROR: Insufficient Projection Data For Reconstruction.n=%ld P=%d, Q=%d\n", sum, P, Q);
-    else
-        line("Sum of p = %ld is greater than P = %d: Katz Criterion is Satisfied\n", sum, P);
-}
 
 void Reporter::outliers(int count) const { line("there are %d outliers > 255\n", count); }
 void Reporter::extraAndLast(long extra, long last, long bytes) const {

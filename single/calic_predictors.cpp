@@ -17,26 +17,27 @@ struct CalicModel {
     // do, so the reference is trusted only on a near-perfect correlation.
     static constexpr double threshold = 0.95;
 
-    single::ProjectionBuffer buffer;
     bool clearsBetweenProjections;
     std::vector<NarrowContext> table = std::vector<NarrowContext>(kCalicContexts, NarrowContext{});
 
-    int predict(const int* nb, long index, int n) {
-        return calic_in_place::predict_CALIC(nb, &buffer.at(index), n, table.data());
+    int predict(const int* nb, const single::Site& s) {
+        return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
     }
     void endProjection() {
         if (clearsBetweenProjections) std::fill(table.begin(), table.end(), NarrowContext{});
     }
 };
 
+using CalicRule = single::GapFamilyRule<CalicModel>;
+
 }  // namespace
 
 void intra_CALIC_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    CalicModel model{single::ProjectionBuffer(projections, N, maxBins), false};  // one table for all projections
-    single::IntraFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
+    CalicRule rule{{}, {false}};  // one table for all projections
+    single::IntraPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_CALIC_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    CalicModel model{single::ProjectionBuffer(projections, N, maxBins), true};  // each projection from an empty table
-    single::InterFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
+    CalicRule rule{{}, {true}};  // each projection from an empty table
+    single::InterPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "coders/coder_result.hpp"
-#include "coders/entropy_meter.hpp"
-#include "coders/image_source.hpp"
-#include "coders/program_help.hpp"
-#include "context/context_coder.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "report/program_main.hpp"
 #include "single/arguments.hpp"
 #include "single/program.hpp"
+#include "single/program_help.hpp"
 #include "single/report.hpp"
 #include "single/run_buffers.hpp"
+#include "vocabulary/coder_entry.hpp"
+#include "vocabulary/context_counts.hpp"
+#include "vocabulary/entropy_meter.hpp"
+#include "vocabulary/run_geometry.hpp"
 
 namespace single {
 
@@ -26,15 +26,13 @@ struct Arguments {
 };
 
 struct Run : RunBuffers {
-    Arguments args;
+    mojette::RunGeometry geometry;
+    int type = 0;  // 0 INTRA, 1 INTER
     const Outputs& out;
     mojette::CoderResult& result;
-    std::vector<ProjParam> params;
-    long maxBins = 0;
 
-    int rows() const { return args.Q + args.N - 1; }
     // The run's projection slots, or the coded ones, as a projection buffer.
-    ProjectionBuffer slots(int* cells) const { return {cells, params.data(), args.N, rows(), maxBins}; }
+    ProjectionBuffer slots(int* cells) const { return ProjectionBuffer(cells, geometry); }
     mojette::EntropyMeter entropy() { return {out.reporter, result.entropies}; }
 };
 
@@ -48,30 +46,35 @@ void CheckArguments(const Arguments& a) {
     Program::CheckArguments(a.P, a.Q, a.N, a.type);
 }
 
+// The directions of the program's set and their records for a P by Q image.
 template <typename Program>
-void SetGeometry(Run& run) {
-    const Arguments& a = run.args;
+mojette::RunGeometry GeometryOf(const Arguments& a, const Reporter& reporter) {
+    mojette::RunGeometry g;
+    g.P = a.P;
+    g.Q = a.Q;
+    g.N = a.N;
     const std::vector<int> directions = MakeDirections(Program::directions, a.P, a.N);
     if constexpr (Program::printsDirections) {
-        for (int i = 0; i < a.N; ++i) run.out.reporter.direction(i, directions[2 * i], directions[2 * i + 1]);
+        for (int i = 0; i < a.N; ++i) reporter.direction(i, directions[2 * i], directions[2 * i + 1]);
     }
-    run.params.assign(a.N + 1, ProjParam{});
-    MojetteProjectionPARAM(run.params.data(), a.N, directions.data(), a.P, a.Q);
-    run.maxBins = MaxBins(run.params.data(), a.N);
+    g.params.assign(a.N + 1, ProjParam{});
+    MojetteProjectionPARAM(g.params.data(), a.N, directions.data(), a.P, a.Q);
+    g.slotStride = MaxBins(g.params.data(), a.N);
+    return g;
 }
 
 inline void Allocate(Run& run) {
-    const long cells = (run.args.N + 1L) * run.maxBins;
-    AllocateRunBuffers(run, static_cast<long>(run.args.P) * run.args.Q, cells, cells);
+    const long cells = run.geometry.slotCells();
+    AllocateRunBuffers(run, run.geometry.pixels(), cells, cells);
 }
 
 template <typename Program>
 void Project(Run& run, int* target) {
-    const Arguments& a = run.args;
+    mojette::RunGeometry& g = run.geometry;  // the projection sets each record's origin
     if constexpr (Program::tail == Tail::Marked) {
-        marked_tail::MojetteProject(target, a.N, run.params.data(), run.image.data(), a.P, a.Q);
+        marked_tail::MojetteProject(target, g.N, g.params.data(), run.image.data(), g.P, g.Q);
     } else {
-        zero_tail::MojetteProject(target, a.N, run.params.data(), run.image.data(), a.P, a.Q);
+        zero_tail::MojetteProject(target, g.N, g.params.data(), run.image.data(), g.P, g.Q);
     }
 }
 
@@ -79,31 +82,32 @@ template <typename Program, typename Predictor>
 void CallPredictor(Predictor predictor, Run& run, int rows) {
     PredictorTimer timer;
     if constexpr (Program::timed) timer.start();
+    const mojette::RunGeometry& g = run.geometry;
+    int* cells = run.projections.data();
     if constexpr (Program::passesWidth) {
-        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins, run.args.P);
+        predictor(cells, g.params.data(), g.N, rows, g.slotStride, g.P);
     } else if constexpr (Program::countsOutliers) {
         ContextCounts counts;
-        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins, run.out, &counts);
+        predictor(cells, g.params.data(), g.N, rows, g.slotStride, run.out, &counts);
         run.result.outliers = counts.outliers;
     } else {
-        predictor(run.projections.data(), run.params.data(), run.args.N, rows, run.maxBins);
+        predictor(cells, g.params.data(), g.N, rows, g.slotStride);
     }
     if constexpr (Program::timed) timer.stop(run.out.reporter);
 }
 
 template <typename Program>
 void Code(Run& run) {
-    const Arguments& a = run.args;
     mojette::CoderResult& result = run.result;
-    result.pixels = static_cast<long>(a.P) * a.Q;
+    result.pixels = run.geometry.pixels();
     result.imageBits = static_cast<double>(result.pixels) * run.entropy()(run.image.data(), result.pixels);
-    const bool intra = a.type == 0;
-    if (!intra && a.type != 1) return;
+    const bool intra = run.type == 0;
+    if (!intra && run.type != 1) return;
     if (intra) {
-        CallPredictor<Program>(Program::intra, run, run.rows() - Program::intraRowsLess);
+        CallPredictor<Program>(Program::intra, run, run.geometry.rows() - Program::intraRowsLess);
         result.codedBits = IntraCodedBits(run.slots(run.projections.data()), run.encoded.data(), run.entropy());
     } else {
-        CallPredictor<Program>(Program::inter, run, run.rows());
+        CallPredictor<Program>(Program::inter, run, run.geometry.rows());
         result.codedBits = InterCodedBits(run.slots(run.projections.data()), run.entropy());
     }
     const ProjectionBuffer coded = run.slots(run.projections.data());
@@ -128,8 +132,7 @@ mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageS
     CheckArguments<Program>(args);
     out.files.requireFolder();
     mojette::CoderResult result;
-    Run run{{}, args, out, result, {}, 0};
-    SetGeometry<Program>(run);
+    Run run{{}, GeometryOf<Program>(args, out.reporter), args.type, out, result};
     // A file of another size is refused before its buffers are had.
     source.checkSize(args.P, args.Q, out.reporter);
     Allocate(run);
@@ -148,10 +151,27 @@ mojette::CoderResult CodeSinglePass(const Arguments& args, const mojette::ImageS
 // The program: exit status 0 after a finished run, 1 after an error.
 template <typename Program>
 int Main(int argc, char** argv) {
-    return RunProgram(argc, argv, mojette::HelpOf(Program::coder), [&](const Outputs& out) {
+    return RunProgram(argc, argv, HelpOf<Program>(), [&](const Outputs& out) {
         const Arguments args = ReadArguments(argc, argv);
         CodeSinglePass<Program>(args, mojette::ImageSource::File(args.path), out);
     });
+}
+
+template <typename Program>
+mojette::CoderResult RunRequest(const mojette::CoderRequest& request, const mojette::ImageSource& source,
+                                const Outputs& outputs) {
+    Arguments args;
+    args.P = request.P;
+    args.Q = request.Q;
+    args.N = request.N;
+    args.type = request.modeOrRounds;
+    return CodeSinglePass<Program>(args, source, outputs);
+}
+
+// The registry's entry of a single-pass program: its name, help, run and main.
+template <typename Program>
+mojette::CoderEntry SinglePassEntry() {
+    return {Program::name, &HelpOf<Program>(), false, &RunRequest<Program>, &Main<Program>};
 }
 
 }  // namespace single

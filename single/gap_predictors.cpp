@@ -7,18 +7,20 @@ namespace {
 
 struct GapModel {
     static constexpr double threshold = 0.5;
-    int predict(const int* nb, long, int) const { return predict_GAP(nb); }
-    void endProjection() {}
+    static int predict(const int* nb, const single::Site&) { return predict_GAP(nb); }
+    static void endProjection() {}
 };
+
+using GapRule = single::GapFamilyRule<GapModel>;
 
 }  // namespace
 
 void intra_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    GapModel model;
-    single::IntraFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
+    GapRule rule;
+    single::IntraPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    GapModel model;
-    single::InterFamilyPrediction(model, single::ProjectionBuffer(projections, params, N, rows, maxBins));
+    GapRule rule;
+    single::InterPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }

@@ -16,6 +16,7 @@
 #include "lib/stats/shift_correlation.hpp"
 #include "lib/stats/statistics.hpp"
 #include "parallel/threads.hpp"
+#include "vocabulary/run_geometry.hpp"
 
 namespace single {
 
@@ -25,6 +26,9 @@ class ProjectionBuffer {
 public:
     ProjectionBuffer(int* cells, const ProjParam* params, int N, int rows, long maxBins)
         : cells_(cells), params_(params), N_(N), rows_(rows), maxBins_(maxBins), size_((N + 1L) * maxBins) {}
+    // The slots of a run's geometry, its rasters Q + N - 1 rows.
+    ProjectionBuffer(int* cells, const mojette::RunGeometry& g)
+        : ProjectionBuffer(cells, g.params.data(), g.N, g.rows(), g.slotStride) {}
     // The slots alone, for code that reads no record.
     ProjectionBuffer(int* cells, int N, long maxBins) : ProjectionBuffer(cells, nullptr, N, 0, maxBins) {}
 
@@ -190,12 +194,6 @@ struct ReferenceRaster {
         nb[kNNWW] = twoUp ? cell(j - 2, t - 2) : 0;
     }
 };
-
-// The median edge detector on the reference raster at (j, t): the step that
-// corrects an own MED prediction when the reference is trusted.
-inline int ReferenceMED(const ReferenceRaster& ref, int j, long t) {
-    return predict_LOCO(ref.cell(j, t - 1), ref.cell(j - 1, t), ref.cell(j - 1, t - 1));
-}
 
 struct ShiftMatch {
     double correlation = 0.0;
@@ -384,30 +382,6 @@ private:
 // next projection read with one more cell per row.
 inline ReferenceRaster ReferenceOf(const ProjectionBuffer& buffer, int r, int n) {
     return ReferenceRaster{&buffer, buffer.slotStart(r + 1), n + 1};
-}
-
-// Codes projections 0 to N - 2 in order, each from the next one:
-// `code(r, ref, plan, j, k, index)` for every cell of raster r before the
-// cut, with ref the next projection and plan the raster's best shifts among
-// 0 ... N - 1 above `threshold`; `done(i)` after projection i.
-template <typename Code, typename Done>
-void SweepInterProjections(const ProjectionBuffer& buffer, RowWindow& window, double threshold, Code&& code,
-                           Done&& done) {
-    ShiftPlan plan;
-    for (int i = 0; i + 1 < buffer.projections(); ++i) {
-        const Raster r = RasterOf(buffer, i);
-        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
-        plan.plan(buffer, window, r, ref, buffer.projections(), threshold);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) { code(r, ref, plan, j, k, index); });
-        done(i);
-    }
-}
-
-// Inter coding keeps a residual for each of the projection's bins only; the
-// raster cells past them are cleared.
-inline void StoreInterResidual(const ProjectionBuffer& buffer, const Raster& r, long index, int prediction) {
-    int& cell = buffer.at(index);
-    cell = (index - r.start < r.bins) ? cell - prediction : 0;
 }
 
 // The four samples of the median edge detector and of LOCO-I's contexts

@@ -2,10 +2,10 @@
 // The measuring and writing steps of a single-pass run.
 #include <sys/resource.h>
 
-#include "coders/entropy_meter.hpp"
 #include "lib/mojette/projection.hpp"
-#include "single/raster.hpp"
 #include "report/outputs.hpp"
+#include "single/raster.hpp"
+#include "vocabulary/entropy_meter.hpp"
 
 namespace single {
 

@@ -6,7 +6,7 @@
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "single/dpcm3_value.hpp"
-#include "single/raster.hpp"
+#include "single/predictor_family.hpp"
 
 namespace {
 
@@ -22,49 +22,61 @@ int PairColumn(int P, int n) {
     return c == 0 ? n : c;
 }
 
-// The prediction is cut towards zero and subtracted unclamped; the residual
-// is formed in 64 bits and stored modulo 2^32.
-void SubtractUnclamped(int& cell, long prediction) { cell = static_cast<int>(cell - prediction); }
+// The rules below sweep every raster with the three-row window; their
+// first row follows the cell before it from a start value of their own.
+// The split column and the last raster row are predicted apart.
+struct StRule : RuleDefaults {
+    using Value = long;
+    static constexpr int windowRows = 3;
+    int P;
+    static int split(const Site& s, int P) { return SplitColumn(P, s.n); }
+};
 
-long IntraStLocoRule(const WindowSamples& s, int j, int k, int split, int rows, bool lastProjection) {
-    if (j == 0) return k == 0 ? (lastProjection ? 128 : 0) : s.W;
-    if (j == 1) return k == 0 ? s.N : predict_LOCO(s.W, s.N, s.NW);
-    if (k == split) return s.N;
-    if (j == rows - 1) {
-        if (k >= 1) return s.W;
-        return lastProjection ? static_cast<long>((s.N + 128.0) / 2.0) : s.N;
+// stcode's own: median edge detection, unclamped, the prediction subtracted
+// as it is (the residual formed in 64 bits and stored modulo 2^32).
+struct StLocoRule : StRule {
+    static long start(const Site& s) { return s.last ? 128 : 0; }
+    long intra(const Site& s) const {
+        const WindowSamples w = s.samples();
+        const int j = s.j, k = s.k;
+        if (j == 1) return k == 0 ? w.N : predict_LOCO(w.W, w.N, w.NW);
+        if (k == split(s, P)) return w.N;
+        if (j == s.rows() - 1) {
+            if (k >= 1) return w.W;
+            return s.last ? static_cast<long>((w.N + 128.0) / 2.0) : w.N;
+        }
+        return predict_LOCO(w.W, w.N, w.NW);
     }
-    return predict_LOCO(s.W, s.N, s.NW);
-}
-
-double IntraStDpcm3Rule(const WindowSamples& s, int j, int k, int split, int rows) {
-    if (j == 0) return k == 0 ? 128.0 : s.W;
-    if (j == 1) return k == 0 ? s.N : (s.W + 0.5 * s.N) + (-0.5 * s.NW);
-    if (k == split) return s.N;
-    if (j == rows - 1) return k == 0 ? 128.0 : s.W;
-    return DPCM3Value(s.W, s.N, s.NW);
-}
-
-long IntraDpcm1Rule(const WindowSamples& s, int j, int k, int rows, int N) {
-    if (j == 0 || j == 1 || j == rows - 1) return k == 0 ? 128L * N : s.W;
-    return s.N;
-}
-
-// Runs `rule(j, k, samples, i, n)` over every raster in order with the
-// three-row window and lets `store(cell, prediction)` replace the cell; both
-// are lambdas, inlined into the loop.
-template <typename Rule, typename Store>
-void IntraSweep(int* projections, const ProjParam* params, int N, int rows, long maxBins, Rule rule,
-                Store store) {
-    const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
-    RowWindow window(LargestRowLength(params, N));
-    for (int i = 0; i < N; ++i) {
-        const Raster r = RasterOf(buffer, i);
-        SweepRaster(buffer, window, r, 3, [&](int j, int k, long index) {
-            store(buffer.at(index), rule(j, k, SamplesOf(window, r.n, k, 3), i, r.n));
-        });
+    static long finish(long x, const Site&) { return x; }
+    // INTER: the S-transform cascade first, then this rule on every projection.
+    void interTransform(const ProjectionBuffer& b) const {
+        stcode::inter_STcascade_prediction(b.cells(), b.params(), b.projections(), b.rows(), b.maxBins(), P);
     }
-}
+};
+
+struct StDpcm3Rule : StRule {
+    using Value = double;
+    static long start(const Site&) { return 128; }
+    double intra(const Site& s) const {
+        const WindowSamples w = s.samples();
+        const int j = s.j, k = s.k;
+        if (j == 1) return k == 0 ? w.N : (w.W + 0.5 * w.N) + (-0.5 * w.NW);
+        if (k == split(s, P)) return w.N;
+        if (j == s.rows() - 1) return k == 0 ? 128.0 : w.W;
+        return DPCM3Value(w.W, w.N, w.NW);
+    }
+    static long finish(double x, const Site& s) { return ClampPrediction(RoundHalfUp(x), s.N()); }
+};
+
+struct StDpcm1Rule : StRule {
+    static long start(const Site& s) { return 128L * s.N(); }
+    static long intra(const Site& s) {
+        const WindowSamples w = s.samples();
+        if (s.j == 1 || s.j == s.rows() - 1) return s.k == 0 ? 128L * s.N() : w.W;
+        return w.N;
+    }
+    static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
+};
 
 // The integer S-transform of a pair: a becomes a - b and b the mean, cut
 // towards zero.
@@ -95,12 +107,8 @@ void CheckPair(int n, int nNext, int cOwn, int cNext, int N, int rows, long maxB
 namespace stcode {
 
 void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins, int P) {
-    IntraSweep(
-        projections, params, N, rows, maxBins,
-        [&](int j, int k, const WindowSamples& s, int i, int n) {
-            return IntraStLocoRule(s, j, k, SplitColumn(P, n), rows, i == N - 1);
-        },
-        [](int& cell, long x) { SubtractUnclamped(cell, x); });
+    StLocoRule rule{{{}, P}};
+    IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_ST2adj_prediction(int* slot, const ProjParam* params, int N, int rows, long maxBins, int P) {
@@ -152,24 +160,18 @@ void inter_STcascade_prediction(int* projections, const ProjParam* params, int N
 
 void inter_STcascade_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                                      int P) {
-    inter_STcascade_prediction(projections, params, N, rows, maxBins, P);
-    intra_LOCO_prediction(projections, params, N, rows, maxBins, P);
+    StLocoRule rule{{{}, P}};
+    InterPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void intra_DPCM1_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
-    IntraSweep(
-        projections, params, N, rows, maxBins,
-        [&](int j, int k, const WindowSamples& s, int, int) { return IntraDpcm1Rule(s, j, k, rows, N); },
-        [&](int& cell, long x) { SubtractUnclamped(cell, ClampWidePrediction(x, N)); });
+    StDpcm1Rule rule{{{}, 0}};
+    IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void intra_DPCM3_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins, int P) {
-    IntraSweep(
-        projections, params, N, rows, maxBins,
-        [&](int j, int k, const WindowSamples& s, int, int n) {
-            return IntraStDpcm3Rule(s, j, k, SplitColumn(P, n), rows);
-        },
-        [&](int& cell, double x) { SubtractUnclamped(cell, ClampPrediction(RoundHalfUp(x), N)); });
+    StDpcm3Rule rule{{{}, P}};
+    IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
 
 void inter_ST_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {

@@ -4,5 +4,11 @@
 // best-matching place of the next projection.
 #include "lib/mojette/projection.hpp"
 
+namespace single {
+// A shifted neighbourhood of the next projection corrects the previous bin
+// when it correlates better than this.
+inline constexpr double kStdShiftThreshold = 0.5;
+}  // namespace single
+
 void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
 void inter_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);

@@ -15,7 +15,7 @@ const char kUsage[] = "usage: mojette-sweep [options] IMAGE|FOLDER ...\n"
 const char kHelp[] =
     "Runs Mojette coders over images, in process and on every CPU it may use, beside the\n"
     "standard coders, and writes a results folder.\n\n"
-    "  --coders LIST    coders by name, comma-separated (default: all eleven)\n"
+    "  --coders LIST    coders by name, comma-separated (default: every coder)\n"
     "  --modes LIST     intra,inter (default: both) for the single-pass coders\n"
     "  --n LIST         numbers of projections, as 2-12,16 (the default)\n"
     "  --rounds LIST    rounds of ctxcodec, ctxrounds and ctxrounds2 (default 1-3)\n"
@@ -51,7 +51,7 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 std::vector<mojette::Coder> ParseCoders(const std::string& text) {
-    if (text == "all") return {std::begin(mojette::kAllCoders), std::end(mojette::kAllCoders)};
+    if (text == "all") return mojette::AllCoders();
     std::vector<mojette::Coder> coders;
     for (const std::string& name : Split(text)) {
         mojette::Coder coder;

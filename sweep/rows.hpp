@@ -2,10 +2,10 @@
 // The rows of results.csv and baselines.csv.
 #include <string>
 
-#include "coders/coder_result.hpp"
 #include "input/image_input.hpp"
 #include "sweep/csv.hpp"
 #include "sweep/plan.hpp"
+#include "vocabulary/coder_result.hpp"
 
 namespace sweep {
 

@@ -30,10 +30,10 @@ void CheckBinCounts(const char* routine, const ProjVector* set, int N) {
             Fatal("ERROR: %s: the direction at position %d has n = %d.\n", routine, i, set[i].n);
 }
 
-FILE* CreatePicture(const char* path, long width, int N, const Reporter& reporter) {
+FILE* CreatePicture(const char* path, long width, int N, const LineSink& lines) {
     FILE* file = std::fopen(path, "w");
     if (!file) {
-        reporter.pictureNotOpened(path);
+        lines.pictureNotOpened(path);
         return nullptr;
     }
     std::fprintf(file, "P2\n#%s\n%ld %d\n255\n", path, width, N + 1);
@@ -42,10 +42,10 @@ FILE* CreatePicture(const char* path, long width, int N, const Reporter& reporte
 
 }  // namespace
 
-void WriteKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, int N, const Reporter& reporter) {
+void WriteKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, int N, const LineSink& lines) {
     CheckBinCounts("WriteKThetaPGM", set, N);
     const long nm = nMax(set, N);
-    reporter.largestBinCount(set[0].n);
+    lines.largestBinCount(set[0].n);
     Extremes e{100000000, 0};
     for (long i = 0; i <= N; ++i)
         for (long l = 0; l < nm; ++l) {
@@ -53,7 +53,7 @@ void WriteKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, 
             if (v > e.B) e.B = v;
             if (v < e.A) e.A = v;
         }
-    FILE* file = CreatePicture(path, nm, N, reporter);
+    FILE* file = CreatePicture(path, nm, N, lines);
     if (!file) return;
     for (long i = 0; i <= N; ++i) {
         const long n = set[i].n;
@@ -64,16 +64,16 @@ void WriteKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, 
     std::fclose(file);
 }
 
-void WriteNMKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, int N, const Reporter& reporter) {
+void WriteNMKThetaPGM(const char* path, const int* ktheta, const ProjVector* set, int N, const LineSink& lines) {
     CheckBinCounts("WriteNMKThetaPGM", set, N);
     const long nm = nMax(set, N);
-    reporter.largestBinCount(set[0].n);
+    lines.largestBinCount(set[0].n);
     Extremes e{1000000, 0};
     for (long k = 0; k < (N + 1L) * nm; ++k) {
         if (ktheta[k] > e.B) e.B = ktheta[k];
         if (ktheta[k] < e.A) e.A = ktheta[k];
     }
-    FILE* file = CreatePicture(path, nm, N, reporter);
+    FILE* file = CreatePicture(path, nm, N, lines);
     if (!file) return;
     for (long i = 0; i <= N; ++i) {
         const long n = set[i].n;

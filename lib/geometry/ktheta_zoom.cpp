@@ -73,8 +73,8 @@ void ProjectFrame(int* bins, const ProjVector& d, int N, const int* window, long
 }
 
 template <typename Placement>
-void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const int* image,
-          long W, int x0, int y0, const Reporter& reporter) {
+void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const int* image, long W, int x0, int y0,
+          const LineSink& lines) {
     const char* routine = Placement::kName;
     CheckKthetaSet(routine, small, n, LONG_MAX);
     CheckKthetaSet(routine, large, N, LONG_MAX);
@@ -106,8 +106,7 @@ void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const 
     for (int j = 0; j <= N; ++j) {
         const ProjVector& d = large[j];
         int* bins = array + j * cl;
-        if (steps[j].missing >= 0)
-            reporter.missingTheta(static_cast<double>(small[steps[j].missing].theta));
+        if (steps[j].missing >= 0) lines.missingTheta(static_cast<double>(small[steps[j].missing].theta));
         const int s = steps[j].shared;
         // Each row is cleared just before it is filled, while it is in cache.
         if (s >= 0) {
@@ -122,17 +121,17 @@ void Zoom(int* array, int N, ProjVector* large, int n, ProjVector* small, const 
             ProjectBlock(bins, d, N, window, W, 0, N, 0, N);
         }
     }
-    reporter.zoomTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, Placement::kTimeEndsLine);
+    lines.zoomTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, Placement::kTimeEndsLine);
 }
 
 }  // namespace
 
-void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                const int* image, long W, int x0, int y0, const Reporter& reporter) {
-    Zoom<BottomRight>(array, N, largeSet, n, smallSet, image, W, x0, y0, reporter);
+void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet, const int* image, long W,
+                int x0, int y0, const LineSink& lines) {
+    Zoom<BottomRight>(array, N, largeSet, n, smallSet, image, W, x0, y0, lines);
 }
 
-void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                        const int* image, long W, int x0, int y0, const Reporter& reporter) {
-    Zoom<Centered>(array, N, largeSet, n, smallSet, image, W, x0, y0, reporter);
+void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet, const int* image,
+                        long W, int x0, int y0, const LineSink& lines) {
+    Zoom<Centered>(array, N, largeSet, n, smallSet, image, W, x0, y0, lines);
 }

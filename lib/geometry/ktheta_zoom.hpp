@@ -1,5 +1,5 @@
 #pragma once
-#include "report/reporter.hpp"
+#include "lib/line_sink.hpp"
 // Growing a window's k-theta array to a larger window, reprojecting only the
 // added border for the directions that both sets share (equal angles within
 // 1e-5 degree). On entry `array` holds the k-theta array, with `smallSet`
@@ -18,10 +18,10 @@
 
 // The small window is the bottom-right block: the large window's top-left
 // pixel is (x0 - D, y0 - D), D = N - n.
-void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                const int* image, long W, int x0, int y0, const Reporter& reporter = Reporter::Console());
+void KthetaZoom(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet, const int* image, long W,
+                int x0, int y0, const LineSink& lines = LineSink::Console());
 
 // The small window sits D/2 rows and columns in from the large window's
 // top-left pixel (x0 - D/2, y0 - D/2).
-void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet,
-                        const int* image, long W, int x0, int y0, const Reporter& reporter = Reporter::Console());
+void KthetaZoomCentered(int* array, int N, ProjVector* largeSet, int n, ProjVector* smallSet, const int* image,
+                        long W, int x0, int y0, const LineSink& lines = LineSink::Console());

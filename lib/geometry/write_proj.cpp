@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-void WriteProj(const char* path, const ProjVector* set, int N, const Reporter& reporter) {
+void WriteProj(const char* path, const ProjVector* set, int N, const LineSink& lines) {
     FILE* file = std::fopen(path, "w");
     if (!file) {
-        reporter.pictureNotOpened(path);
+        lines.pictureNotOpened(path);
         return;
     }
     std::fprintf(file, "no.\tm\tx\ty\td\ttheta\tn\n");

@@ -13,9 +13,9 @@ namespace {
 
 // Steps shared by both readers: the console lines, the header and the
 // element test. Leaves `in` at the first sample.
-PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count, const Reporter& reporter) {
+PnmHeader OpenAndCheck(ByteReader& in, const char* path, long count, const LineSink& lines) {
     const PnmHeader header = ParsePnmHeader(in, path);
-    reporter.imageHeader(header);
+    lines.imageHeader(header);
     if (count > header.Pixels())
         Fatal("ERROR: %s has %ld elements, %ld required...\n", path, header.Pixels(), count);
     return header;
@@ -71,20 +71,20 @@ void ReadGrey(ByteReader& in, const PnmHeader& header, const char* path, int* im
 
 }  // namespace
 
-void ReadPGM(const char* path, int* image, long count, const Reporter& reporter) {
+void ReadPGM(const char* path, int* image, long count, const LineSink& lines) {
     InputFile file(path);
-    AnnounceInputFile(path, file, reporter);
+    AnnounceInputFile(path, file, lines);
     ByteReader in(file.get());
-    const PnmHeader header = OpenAndCheck(in, path, count, reporter);
+    const PnmHeader header = OpenAndCheck(in, path, count, lines);
     ReadGrey(in, header, path, image, count);
 }
 
-void ReadPGMOfSize(const char* path, int* image, int width, int height, const Reporter& reporter) {
+void ReadPGMOfSize(const char* path, int* image, int width, int height, const LineSink& lines) {
     InputFile file(path);
-    AnnounceInputFile(path, file, reporter);
+    AnnounceInputFile(path, file, lines);
     ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
-    reporter.imageHeader(header);
+    lines.imageHeader(header);
     // A file of another width would be read with its rows run together.
     if (header.width != width || header.height < height)
         Fatal(
@@ -98,19 +98,19 @@ void ReadPGMOfSize(const char* path, int* image, int width, int height, const Re
     if (image) ReadGrey(in, header, path, image, pixels);
 }
 
-void ReadPPM(const char* path, int* red, int* green, int* blue, long count, const Reporter& reporter) {
+void ReadPPM(const char* path, int* red, int* green, int* blue, long count, const LineSink& lines) {
     InputFile file(path);
-    AnnounceInputFile(path, file, reporter);
+    AnnounceInputFile(path, file, lines);
     ByteReader in(file.get());
-    const PnmHeader header = OpenAndCheck(in, path, count, reporter);
+    const PnmHeader header = OpenAndCheck(in, path, count, lines);
     if (!header.Colour())
         Fatal("ERROR: %s is a greyscale P%c file; a colour file (P3 or P6) is required.\n", path, header.magic[1]);
     int* const planes[] = {red, green, blue};
     ReadPixels(in, header, path, planes, count, IntTextSample{path, header.maxval});
 }
 
-bool WritePGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+bool WritePGM(const char* path, const int* buffer, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     WriteRows(out, width, height, [buffer](long i) { return static_cast<long>(buffer[i]); });
@@ -118,8 +118,8 @@ bool WritePGM(const char* path, const int* buffer, int width, int height, const 
 }
 
 bool WriteOffsetPGM(const char* path, const int* buffer, int width, int height, int offset,
-                    const Reporter& reporter) {
-    TextOutput out(path, reporter);
+                    const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     // In 64 bits, so that no value and offset can overflow.
@@ -127,8 +127,8 @@ bool WriteOffsetPGM(const char* path, const int* buffer, int width, int height, 
     return out.Finish();
 }
 
-bool WriteScaledPGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+bool WriteScaledPGM(const char* path, const int* buffer, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return false;
     WriteHeader(out, "P2", path, width, height, 255);
     const long count = PixelCount(width, height);
@@ -148,8 +148,8 @@ bool WriteScaledPGM(const char* path, const int* buffer, int width, int height, 
     return out.Finish();
 }
 
-bool WriteReconPGM(const char* path, const int* buffer, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+bool WriteReconPGM(const char* path, const int* buffer, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return false;
     const long count = PixelCount(width, height);
     int largest = -2000000000;
@@ -161,8 +161,8 @@ bool WriteReconPGM(const char* path, const int* buffer, int width, int height, c
 }
 
 bool WritePPM(const char* path, const int* red, const int* green, const int* blue, int width, int height,
-              const Reporter& reporter) {
-    TextOutput out(path, reporter);
+              const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return false;
     WriteHeader(out, "P3", path, width, height, 255);
     long index = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Integer greyscale and colour image files: PGM (P2, P5) and PPM (P3, P6) in,
-// ASCII PGM (P2) and PPM (P3) out. The console lines go to the Reporter
+// ASCII PGM (P2) and PPM (P3) out. The console lines go to the LineSink
 // given, the programs' console when none is.
-#include "report/reporter.hpp"
+#include "lib/line_sink.hpp"
 
 // The size fields of an image file header.
 struct PgmHeader {
@@ -21,9 +21,9 @@ PgmHeader PeekPGMHeader(const char* path);
 // cannot be opened, its header is malformed, it declares fewer than count
 // pixels, or its sample data end before count pixels were read.
 // ReadPGM keeps the blue sample of colour files.
-void ReadPGM(const char* path, int* image, long count, const Reporter& reporter = Reporter::Console());
+void ReadPGM(const char* path, int* image, long count, const LineSink& lines = LineSink::Console());
 void ReadPPM(const char* path, int* red, int* green, int* blue, long count,
-             const Reporter& reporter = Reporter::Console());
+             const LineSink& lines = LineSink::Console());
 
 // ReadPGM for a coder of a `width` by `height` image: the file must be
 // exactly `width` wide and at least `height` high (its top rows are read);
@@ -31,22 +31,22 @@ void ReadPPM(const char* path, int* red, int* green, int* blue, long count,
 // after the header lines, naming the sizes.
 // A null image checks the file and reads no sample.
 void ReadPGMOfSize(const char* path, int* image, int width, int height,
-                   const Reporter& reporter = Reporter::Console());
+                   const LineSink& lines = LineSink::Console());
 
 // Writers: "P2" (or "P3"), "#<path>", the size, the maximum value, then one
 // text line per row with every value followed by a tab. A file that cannot
 // be opened is reported and skipped; the run goes on. Each returns false
 // when its file could not be opened or written in full.
 bool WritePGM(const char* path, const int* buffer, int width, int height,
-              const Reporter& reporter = Reporter::Console());
+              const LineSink& lines = LineSink::Console());
 // Every value plus offset (residual 0 shows as mid-grey with offset 128).
 bool WriteOffsetPGM(const char* path, const int* buffer, int width, int height, int offset,
-                    const Reporter& reporter = Reporter::Console());
+                    const LineSink& lines = LineSink::Console());
 // Values stretched linearly onto 0..255; an all-equal buffer is written as 0s.
 bool WriteScaledPGM(const char* path, const int* buffer, int width, int height,
-                    const Reporter& reporter = Reporter::Console());
+                    const LineSink& lines = LineSink::Console());
 // Values as they are, with the largest value as the header's maximum value.
 bool WriteReconPGM(const char* path, const int* buffer, int width, int height,
-                   const Reporter& reporter = Reporter::Console());
+                   const LineSink& lines = LineSink::Console());
 bool WritePPM(const char* path, const int* red, const int* green, const int* blue, int width, int height,
-              const Reporter& reporter = Reporter::Console());
+              const LineSink& lines = LineSink::Console());

@@ -23,10 +23,10 @@ InputFile::InputFile(const char* path) : file_(std::fopen(path, "rb")) {
 
 const char* InputFile::reason() const { return std::strerror(error_); }
 
-void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter) {
-    reporter.openingFile(path);
+void AnnounceInputFile(const char* path, const InputFile& file, const LineSink& lines) {
+    lines.openingFile(path);
     if (!file) Fatal("could not be opened.\nERROR: %s: %s\n", path, file.reason());
-    reporter.fileOpened();
+    lines.fileOpened();
 }
 
 void FailTooFewSamples(const char* path, long samples_read, long samples_needed) {

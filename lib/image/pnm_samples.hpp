@@ -7,7 +7,7 @@
 #include "lib/fatal.hpp"
 #include "lib/image/byte_reader.hpp"
 #include "lib/image/pnm_header.hpp"
-#include "report/reporter.hpp"
+#include "lib/line_sink.hpp"
 
 [[noreturn]] void FailTooFewSamples(const char* path, long samples_read, long samples_needed);
 [[noreturn]] void FailSampleText(const char* path, long sample);
@@ -111,4 +111,4 @@ private:
 
 // Prints "FILE <path> " and then "opened OK." or, through Fatal, "could not be
 // opened." and a line "ERROR: <path>: <reason>".
-void AnnounceInputFile(const char* path, const InputFile& file, const Reporter& reporter);
+void AnnounceInputFile(const char* path, const InputFile& file, const LineSink& lines);

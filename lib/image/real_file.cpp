@@ -47,13 +47,13 @@ struct RealTextSample {
 };
 
 template <typename T>
-void ReadRealGrey(const char* path, T* image, long count, const Reporter& reporter) {
+void ReadRealGrey(const char* path, T* image, long count, const LineSink& lines) {
     InputFile file(path);
-    AnnounceInputFile(path, file, reporter);
+    AnnounceInputFile(path, file, lines);
     ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
-    reporter.imageHeader(header);
-    if (header.width != header.height) reporter.notSquare();
+    lines.imageHeader(header);
+    if (header.width != header.height) lines.notSquare();
     if (header.Pixels() != count)
         Fatal("ERROR: %s has %ld pixels, %ld expected...\n", path, header.Pixels(), count);
     T* const grey[] = {image};
@@ -62,12 +62,12 @@ void ReadRealGrey(const char* path, T* image, long count, const Reporter& report
 }
 
 template <typename T>
-void ReadRealColour(const char* path, T* red, T* green, T* blue, long count, const Reporter& reporter) {
+void ReadRealColour(const char* path, T* red, T* green, T* blue, long count, const LineSink& lines) {
     InputFile file(path);
-    AnnounceInputFile(path, file, reporter);
+    AnnounceInputFile(path, file, lines);
     ByteReader in(file.get());
     const PnmHeader header = ParsePnmHeader(in, path);
-    reporter.imageHeader(header);
+    lines.imageHeader(header);
     if (count > header.Pixels())
         Fatal("ERROR: %s has %ld elements, %ld required...\n", path, header.Pixels(), count);
     if (!header.Colour())
@@ -99,8 +99,8 @@ void WriteRows(TextOutput& out, const char* format, int width, int height, Value
 }
 
 template <typename T>
-void WritePlain(const char* path, const T* image, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+void WritePlain(const char* path, const T* image, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return;
     WriteHeader(out, path, width, height);
     WriteRows(out, "%3.0f\t", width, height, [image](long i) { return image[i]; });
@@ -109,8 +109,8 @@ void WritePlain(const char* path, const T* image, int width, int height, const R
 // The extremes start from +-1e20 in the buffer's precision, as the format's
 // other writers search them.
 template <typename T>
-void WriteScaled(const char* path, const T* image, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+void WriteScaled(const char* path, const T* image, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return;
     WriteHeader(out, path, width, height);
     const long count = PixelCount(width, height);
@@ -129,8 +129,8 @@ void WriteScaled(const char* path, const T* image, int width, int height, const 
 }
 
 template <typename T>
-void WriteRecon(const char* path, const T* image, int width, int height, const Reporter& reporter) {
-    TextOutput out(path, reporter);
+void WriteRecon(const char* path, const T* image, int width, int height, const LineSink& lines) {
+    TextOutput out(path, lines);
     if (!out) return;
     const long count = PixelCount(width, height);
     T largest = static_cast<T>(-1e20);
@@ -144,43 +144,42 @@ void WriteRecon(const char* path, const T* image, int width, int height, const R
 
 }  // namespace
 
-void ReadFloatPGM(const char* path, float* image, long count, const Reporter& reporter) {
-    ReadRealGrey(path, image, count, reporter);
+void ReadFloatPGM(const char* path, float* image, long count, const LineSink& lines) {
+    ReadRealGrey(path, image, count, lines);
 }
 
-void ReadDoublePGM(const char* path, double* image, long count, const Reporter& reporter) {
-    ReadRealGrey(path, image, count, reporter);
+void ReadDoublePGM(const char* path, double* image, long count, const LineSink& lines) {
+    ReadRealGrey(path, image, count, lines);
 }
 
-void ReadFloatPPM(const char* path, float* red, float* green, float* blue, long count, const Reporter& reporter) {
-    ReadRealColour(path, red, green, blue, count, reporter);
+void ReadFloatPPM(const char* path, float* red, float* green, float* blue, long count, const LineSink& lines) {
+    ReadRealColour(path, red, green, blue, count, lines);
 }
 
-void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count,
-                   const Reporter& reporter) {
-    ReadRealColour(path, red, green, blue, count, reporter);
+void ReadDoublePPM(const char* path, double* red, double* green, double* blue, long count, const LineSink& lines) {
+    ReadRealColour(path, red, green, blue, count, lines);
 }
 
-void WriteFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
-    WritePlain(path, image, width, height, reporter);
+void WriteFloatPGM(const char* path, const float* image, int width, int height, const LineSink& lines) {
+    WritePlain(path, image, width, height, lines);
 }
 
-void WriteDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
-    WritePlain(path, image, width, height, reporter);
+void WriteDoublePGM(const char* path, const double* image, int width, int height, const LineSink& lines) {
+    WritePlain(path, image, width, height, lines);
 }
 
-void WriteScaledFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
-    WriteScaled(path, image, width, height, reporter);
+void WriteScaledFloatPGM(const char* path, const float* image, int width, int height, const LineSink& lines) {
+    WriteScaled(path, image, width, height, lines);
 }
 
-void WriteScaledDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
-    WriteScaled(path, image, width, height, reporter);
+void WriteScaledDoublePGM(const char* path, const double* image, int width, int height, const LineSink& lines) {
+    WriteScaled(path, image, width, height, lines);
 }
 
-void WriteReconFloatPGM(const char* path, const float* image, int width, int height, const Reporter& reporter) {
-    WriteRecon(path, image, width, height, reporter);
+void WriteReconFloatPGM(const char* path, const float* image, int width, int height, const LineSink& lines) {
+    WriteRecon(path, image, width, height, lines);
 }
 
-void WriteReconDoublePGM(const char* path, const double* image, int width, int height, const Reporter& reporter) {
-    WriteRecon(path, image, width, height, reporter);
+void WriteReconDoublePGM(const char* path, const double* image, int width, int height, const LineSink& lines) {
+    WriteRecon(path, image, width, height, lines);
 }

@@ -8,10 +8,10 @@ namespace {
 constexpr long kBufferSize = 1L << 20;
 }
 
-TextOutput::TextOutput(const char* path, const Reporter& reporter)
-    : reporter_(reporter), path_(path), file_(std::fopen(path, "w")) {
+TextOutput::TextOutput(const char* path, const LineSink& lines)
+    : lines_(lines), path_(path), file_(std::fopen(path, "w")) {
     if (!file_) {
-        reporter.fileNotOpened(path);
+        lines.fileNotOpened(path);
         // A closed output still takes the writers' text, into a small buffer
         // that is thrown away.
         buffer_.reset(new char[kLongestFormatted + 1]);
@@ -31,7 +31,7 @@ bool TextOutput::Finish() {
     Flush();
     if (std::fclose(file_) != 0 && !failed_) {
         failed_ = true;
-        reporter_.fileNotWritten(path_, std::strerror(errno));
+        lines_.fileNotWritten(path_, std::strerror(errno));
     }
     file_ = nullptr;
     return !failed_;
@@ -41,7 +41,7 @@ void TextOutput::Flush() {
     const std::size_t bytes = static_cast<std::size_t>(next_ - buffer_.get());
     if (file_ && bytes > 0 && std::fwrite(buffer_.get(), 1, bytes, file_) != bytes && !failed_) {
         failed_ = true;
-        reporter_.fileNotWritten(path_, std::strerror(errno));
+        lines_.fileNotWritten(path_, std::strerror(errno));
     }
     next_ = buffer_.get();
 }

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "report/reporter.hpp"
+#include "lib/line_sink.hpp"
 
 class TextOutput {
 public:
     // Opens path for writing; on failure reports "<path> could not be opened."
     // and leaves the output closed (every call then does nothing).
-    explicit TextOutput(const char* path, const Reporter& reporter = Reporter::Console());
+    explicit TextOutput(const char* path, const LineSink& lines = LineSink::Console());
     ~TextOutput();
     TextOutput(const TextOutput&) = delete;
     TextOutput& operator=(const TextOutput&) = delete;
@@ -60,7 +60,7 @@ private:
     }
     void Flush();
 
-    Reporter reporter_;  // a copy: the one given may be a temporary
+    LineSink lines_;  // a copy: the one given may be a temporary
     const char* path_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;

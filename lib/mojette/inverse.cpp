@@ -105,15 +105,15 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
 
 }  // namespace
 
-int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj,
-                            int P, int Q, const Reporter& reporter) {
+int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj, int P, int Q,
+                            const LineSink& lines) {
     long katz = 0;
     for (int i = 0; i < N; ++i) {
         proj[i].origin =
             projections + static_cast<long>(i) * maxBins + std::labs(static_cast<long>(proj[i].minOffset));
         katz += std::labs(static_cast<long>(proj[i].p));
     }
-    reporter.katz(katz, P, Q);
+    lines.katz(katz, P, Q);
 
     if (N <= 0 || P <= 0 || Q <= 0) return N + Q;
     CheckSlots(proj, N, maxBins, P, Q);

@@ -1,7 +1,7 @@
 #pragma once
 // Inverse Mojette projection for direction sets whose q are all 1.
+#include "lib/line_sink.hpp"
 #include "lib/mojette/projection.hpp"
-#include "report/reporter.hpp"
 
 // Rebuilds the P by Q image `image` from the N projections in `projections`
 // (slot i from index i*maxBins, bin of pixel (x, y) at y*p_i + x past the
@@ -14,5 +14,5 @@
 // The records must describe a P by Q image with q = 1 and the buffer hold
 // N*maxBins ints; a record whose pixels would fall outside its slot is refused
 // with a fatal error.
-int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj,
-                            int P, int Q, const Reporter& reporter = Reporter::Console());
+int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj, int P, int Q,
+                            const LineSink& lines = LineSink::Console());

@@ -117,12 +117,12 @@ void ReadInfoLine(std::FILE* in, const char* path, char (&info)[kInfoKept + 1]) 
 
 }  // namespace
 
-int ReadPROJdataPGM(const char* path, int* destination, long capacity, const Reporter& reporter) {
-    reporter.openingFile(path);
+int ReadPROJdataPGM(const char* path, int* destination, long capacity, const LineSink& lines) {
+    lines.openingFile(path);
     File file(path, "rb");
     std::FILE* in = file.get();
     if (!in) Fatal("could not be opened.\n");
-    reporter.fileOpened();
+    lines.fileOpened();
 
     const int first = std::getc(in);
     const int second = std::getc(in);
@@ -131,7 +131,7 @@ int ReadPROJdataPGM(const char* path, int* destination, long capacity, const Rep
     if (afterSpace != EOF) std::ungetc(afterSpace, in);
     char info[kInfoKept + 1];
     ReadInfoLine(in, path, info);
-    reporter.projectionType(static_cast<char>(first), static_cast<char>(second), info);
+    lines.projectionType(static_cast<char>(first), static_cast<char>(second), info);
 
     const int count = ReadHeaderNumber(in, path, "projection count");
     const int perProjection = ReadHeaderNumber(in, path, "number of values per projection");
@@ -139,7 +139,7 @@ int ReadPROJdataPGM(const char* path, int* destination, long capacity, const Rep
     if (count < 0) Fatal("ERROR: %s: the projection count %d is negative.\n", path, count);
     if (perProjection < 0)
         Fatal("ERROR: %s: the number of values per projection %d is negative.\n", path, perProjection);
-    reporter.projectionCount(count);
+    lines.projectionCount(count);
 
     if (capacity < static_cast<long>(count) * perProjection)
         Fatal("ERROR: not enough memory to read in projection data...\n");
@@ -155,11 +155,11 @@ int ReadPROJdataPGM(const char* path, int* destination, long capacity, const Rep
     return count;
 }
 
-void WriteProj16BinaryPGM(const char* path, const int* data, int width, int height, const Reporter& reporter) {
+void WriteProj16BinaryPGM(const char* path, const int* data, int width, int height, const LineSink& lines) {
     File file(path, "wb");
     std::FILE* out = file.get();
     if (!out) {
-        reporter.fileNotOpened(path);
+        lines.fileNotOpened(path);
         return;
     }
     const long count = width > 0 && height > 0 ? static_cast<long>(width) * height : 0;

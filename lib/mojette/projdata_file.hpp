@@ -1,5 +1,5 @@
 #pragma once
-#include "report/reporter.hpp"
+#include "lib/line_sink.hpp"
 // Projection data moved between integer buffers and files: a text file of
 // projection values under a PGM-like header, and a binary greyscale PGM.
 
@@ -17,7 +17,7 @@
 // header number that is missing, negative (count, values per projection) or
 // outside int, a value that is not an integer or lies outside int.
 int ReadPROJdataPGM(const char* path, int* destination, long capacity,
-                    const Reporter& reporter = Reporter::Console());
+                    const LineSink& lines = LineSink::Console());
 
 // Writes width * height ints of data as a binary PGM (P5, comment "#<path>",
 // header maximum = largest value, from -100000000). Above 255 every sample
@@ -25,4 +25,4 @@ int ReadPROJdataPGM(const char* path, int* destination, long capacity,
 // endian for 0 .. 65535); otherwise one byte, the value's low 8 bits. A file
 // that cannot be created is reported and skipped.
 void WriteProj16BinaryPGM(const char* path, const int* data, int width, int height,
-                          const Reporter& reporter = Reporter::Console());
+                          const LineSink& lines = LineSink::Console());

@@ -1,6 +1,5 @@
 #include "lib/predict/loco_context.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -16,10 +15,7 @@ int Quantise(long d) {
     return 4 * s;
 }
 
-// The context whose state the traced form prints: all three gradients at level 2.
-constexpr int kTracedLabel = 222;
-
-template <bool kTraced>
+template <bool kCorrectsError>
 int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* table) {
     int Q1 = Quantise(NE - N), Q2 = Quantise(N - NW), Q3 = Quantise(NW - W);
     // A context and its mirror image (all gradients negated) share a record,
@@ -33,15 +29,7 @@ int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* t
     BiasCorrection& r = table[label];
     const long correction = sign * static_cast<long>(r.C);
 
-    if constexpr (kTraced) {
-        if (label == kTracedLabel) {
-            std::printf("%2d,%2d,%2d with sign %2d and Label %4d\t error is %4d c/w C = %4d, B = %4d, N = %4d\t",
-                        Q1, Q2, Q3, sign, label, static_cast<int>(sign * error), r.C, r.B, r.N);
-            std::fputs(std::labs(error - correction) <= std::labs(error) ? "-------\n" : "\n", stdout);
-        }
-    } else {
-        error -= correction;
-    }
+    if constexpr (kCorrectsError) error -= correction;
 
     long B = r.B + sign * error;
     long C = r.C;
@@ -67,12 +55,12 @@ int context_quantiser(int d) { return Quantise(d); }
 
 namespace loco_corrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table) {
-    return ResidualLOCO<false>(W, N, NW, NE, error, table);
+    return ResidualLOCO<true>(W, N, NW, NE, error, table);
 }
 }  // namespace loco_corrected
 
-namespace loco_traced {
+namespace loco_uncorrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table) {
-    return ResidualLOCO<true>(W, N, NW, NE, error, table);
+    return ResidualLOCO<false>(W, N, NW, NE, error, table);
 }
-}  // namespace loco_traced
+}  // namespace loco_uncorrected

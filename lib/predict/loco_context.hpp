@@ -27,8 +27,7 @@ namespace loco_corrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);
 }
 
-// Traced form (dpcm3code): the error is used unchanged, and each visit to
-// context 222 prints its state before the update.
-namespace loco_traced {
+// Uncorrected-error form: the context learns from `error` unchanged.
+namespace loco_uncorrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);
 }

@@ -4,7 +4,7 @@
 
 // What the programs report of a run of values: its count, range, number of
 // distinct values, the sum of their probabilities and the entropy in bits
-// per value (a Reporter prints it as the entropy block, with 2 ^ entropy).
+// per value (the programs print it as the entropy block, with 2 ^ entropy).
 struct EntropyBlock {
     long count = 0;
     int smallest = 0, largest = 0;

@@ -21,7 +21,7 @@ struct TestImage {
 inline TestImage CameraCrop(int x, int y, int width, int height) {
     static const std::vector<int> camera = [] {
         std::vector<int> pixels(512 * 512);
-        ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", pixels.data(), 512L * 512, Reporter::Silent());
+        ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", pixels.data(), 512L * 512, LineSink::Silent());
         return pixels;
     }();
     TestImage image{"camera " + std::to_string(width) + "x" + std::to_string(height), width, height, {}};

@@ -115,7 +115,7 @@ ProgramRun RunIn(const WorkDir& dir, const std::string& program, const std::vect
 
 std::vector<int> ReadImage(const std::string& path, long count) {
     std::vector<int> pixels(static_cast<std::size_t>(count));
-    ReadPGM(path.c_str(), pixels.data(), count, Reporter::Silent());
+    ReadPGM(path.c_str(), pixels.data(), count, LineSink::Silent());
     return pixels;
 }
 

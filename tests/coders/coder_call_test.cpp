@@ -2,16 +2,17 @@
 // through the Outputs it is given, and every figure in its result record.
 #include "coders/coder_call.hpp"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/coder_table.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -21,10 +22,7 @@ using mojette::CoderRequest;
 using mojette::CoderResult;
 using testing_support::WorkDir;
 
-struct Case {
-    Coder coder;
-    int P, Q, N, modeOrRounds;
-};
+using Case = CoderRequest;
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
@@ -75,10 +73,6 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
     return files;
 }
 
-std::vector<std::string> Arguments(const Case& c, const std::string& path) {
-    return {std::to_string(c.P), std::to_string(c.Q), path, std::to_string(c.N), std::to_string(c.modeOrRounds)};
-}
-
 std::string Format(const char* format, double a, double b, double c = 0, double d = 0) {
     char line[256];
     std::snprintf(line, sizeof line, format, a, b, c, d);
@@ -113,8 +107,8 @@ TEST_P(CoderCall, PrintsAndWritesWhatTheProgramDoes) {
     const std::vector<int> pixels = testing_support::SmoothImage(c.P, c.Q);
     testing_support::WritePgm(dir / "in.pgm", c.P, c.Q, pixels);
 
-    const testing_support::RunResult program =
-        testing_support::RunProgram(mojette::CoderName(c.coder), Arguments(c, dir / "in.pgm"), dir.path());
+    const testing_support::RunResult program = testing_support::RunProgram(
+        mojette::CoderName(c.coder), testing_support::ProgramArguments(c, dir / "in.pgm"), dir.path());
     ASSERT_EQ(program.status, 0) << program.output;
 
     ASSERT_EQ(std::system(("mkdir " + dir / "mine").c_str()), 0);
@@ -164,17 +158,15 @@ TEST_P(CoderCall, SilentRunOfPixelsGivesTheSameFigures) {
     EXPECT_TRUE(FilesIn(dir / "output").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCoder, CoderCall,
-    testing::Values(Case{Coder::caliccode, 12, 10, 4, 0}, Case{Coder::caliccode, 12, 10, 4, 1},
-                    Case{Coder::ctxcode, 12, 10, 4, 0}, Case{Coder::ctxcode, 12, 10, 4, 1},
-                    Case{Coder::dpcm3code, 12, 10, 4, 1}, Case{Coder::gapcode, 12, 10, 4, 0},
-                    Case{Coder::gapcode, 12, 10, 4, 1}, Case{Coder::lococode, 12, 10, 4, 1},
-                    Case{Coder::lococode2, 12, 10, 4, 1}, Case{Coder::stcode, 12, 10, 2, 0},
-                    Case{Coder::stdcode, 12, 10, 4, 1}, Case{Coder::ctxcodec, 12, 10, 4, 2},
-                    Case{Coder::ctxcodec, 9, 14, 3, 3}, Case{Coder::ctxrounds, 12, 10, 4, 2},
-                    Case{Coder::ctxrounds2, 12, 10, 4, 2}),
-    CaseName);
+// Every coder in every mode, from the registry's list; and a portrait image
+// that ctxcodec codes on its side.
+std::vector<Case> Cases() {
+    std::vector<Case> cases = testing_support::FinishingRunsInEveryMode();
+    cases.push_back({Coder::ctxcodec, 9, 14, 3, 3});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCoder, CoderCall, testing::ValuesIn(Cases()), CaseName);
 
 // A run outside a coder's limits ends in FatalError with the program's
 // message; an image of another size than P by Q is refused before coding.
@@ -199,13 +191,52 @@ TEST(CoderCallRefusals, ThrowTheProgramsMessage) {
 }
 
 TEST(CoderNames, RoundTripEveryName) {
-    for (Coder c : mojette::kAllCoders) {
+    for (Coder c : mojette::AllCoders()) {
         Coder back;
         ASSERT_TRUE(mojette::CoderFromName(mojette::CoderName(c), &back));
         EXPECT_EQ(back, c);
     }
     Coder none;
     EXPECT_FALSE(mojette::CoderFromName("jpeg", &none));
+}
+
+// A coder registered from outside the list is found by its name, runs
+// through the same call, and its name cannot be taken twice.
+TEST(CoderRegistry, TakesACoderFromOutside) {
+    const std::size_t before = mojette::AllCoders().size();
+    Coder gap;
+    ASSERT_TRUE(mojette::CoderFromName("gapcode", &gap));
+    // gapcode's run under another name, its result marked as this entry's.
+    const mojette::CoderEntry entry{
+        "gapcode-outside", &mojette::HelpOf(gap), false,
+        [](const CoderRequest& r, const mojette::ImageSource& source, const Outputs& out) {
+            CoderRequest asGap = r;
+            mojette::CoderFromName("gapcode", &asGap.coder);
+            CoderResult result = mojette::RunCoder(asGap, source.path(), out);
+            result.extra = 42;
+            return result;
+        },
+        [](int, char**) { return 7; }};
+    const Coder added = mojette::RegisterCoder(entry);
+    EXPECT_EQ(mojette::AllCoders().size(), before + 1);
+    EXPECT_EQ(mojette::AllCoders().back(), added);
+    Coder found;
+    ASSERT_TRUE(mojette::CoderFromName("gapcode-outside", &found));
+    EXPECT_EQ(found, added);
+    EXPECT_FALSE(mojette::TakesRounds(added));
+    EXPECT_EQ(mojette::CoderMain("gapcode-outside", 0, nullptr), 7);
+
+    WorkDir dir;
+    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    const CoderResult outside =
+        mojette::RunCoder({added, 12, 10, 4, 1}, (dir / "in.pgm").c_str(), Outputs::Silent());
+    const CoderResult inside = mojette::RunCoder({gap, 12, 10, 4, 1}, (dir / "in.pgm").c_str(), Outputs::Silent());
+    EXPECT_EQ(outside.extra, 42);
+    EXPECT_EQ(outside.codedBits, inside.codedBits);
+
+    const std::string twice = testing_support::FatalMessage([&] { mojette::RegisterCoder(entry); });
+    EXPECT_EQ(twice, "ERROR: a coder named gapcode-outside is registered already.\n");
+    EXPECT_EQ(mojette::AllCoders().size(), before + 1);
 }
 
 }  // namespace

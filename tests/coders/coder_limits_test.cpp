@@ -54,7 +54,8 @@ TEST_P(CoderLimits, RefusedByTheArgumentChecks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCoder, CoderLimits,
-                         ::testing::Combine(::testing::ValuesIn(mojette::kAllCoders), ::testing::ValuesIn(kCases)),
+                         ::testing::Combine(::testing::ValuesIn(mojette::AllCoders()),
+                                            ::testing::ValuesIn(kCases)),
                          [](const ::testing::TestParamInfo<LimitCall>& info) {
                              return std::string(mojette::CoderName(std::get<0>(info.param))) + "_" +
                                     std::get<1>(info.param).name;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "coders/image_source.hpp"
 #include "context/codec_driver.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
@@ -20,6 +19,7 @@
 #include "parallel/threads.hpp"
 #include "tests/context/projected.hpp"
 #include "tests/support/support.hpp"
+#include "vocabulary/image_source.hpp"
 
 namespace {
 

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::SilenceStandardOutput();
     static fuzzing::ScratchFile scratch;
     const char* path = scratch.Hold(data, size);
-    const Reporter quiet = Reporter::Silent();
+    const LineSink quiet = LineSink::Silent();
 
     long pixels = 0;
     int width = 1, height = 1;

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const long capacity : {0L, 7L, 1024L}) {
         std::vector<int> destination(static_cast<std::size_t>(capacity));
         try {
-            const int count = ReadPROJdataPGM(path, destination.data(), capacity, Reporter::Silent());
+            const int count = ReadPROJdataPGM(path, destination.data(), capacity, LineSink::Silent());
             if (count < 0) std::abort();
         } catch (const FatalError& e) {
             fuzzing::CheckRefusal(e);

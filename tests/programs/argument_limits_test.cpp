@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "tests/programs/round_runs.hpp"
+#include "tests/support/coder_table.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
 
 using namespace testing_support;
-
-const char* const kPrograms[] = {"gapcode", "caliccode", "dpcm3code", "lococode", "lococode2", "stcode",
-                                 "stdcode", "ctxcode",   "ctxrounds", "ctxrounds2", "ctxcodec"};
 
 struct Limits {
     const char* name;
@@ -47,7 +45,7 @@ const Limits kCases[] = {
     {"p_max_last_min", {"2147483647", "3", "in.pgm", "2", "-2147483648"}},
 };
 
-using LimitRun = std::tuple<const char*, Limits>;
+using LimitRun = std::tuple<std::string, Limits>;
 
 class ArgumentLimits : public ::testing::TestWithParam<LimitRun> {};
 
@@ -72,9 +70,9 @@ TEST_P(ArgumentLimits, RefusedWithOneErrorLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, ArgumentLimits,
-                         ::testing::Combine(::testing::ValuesIn(kPrograms), ::testing::ValuesIn(kCases)),
+                         ::testing::Combine(::testing::ValuesIn(CoderNames()), ::testing::ValuesIn(kCases)),
                          [](const ::testing::TestParamInfo<LimitRun>& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                             return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/coder_table.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -18,42 +19,44 @@ using testing_support::RunProgram;
 using testing_support::RunResult;
 using testing_support::WorkDir;
 
-struct Program {
-    const char* name;
-    std::vector<std::string> args;  // a finished run on in.pgm, 12 by 10
-};
+using mojette::CoderRequest;
+using testing_support::kEveryCoderP;
+using testing_support::kEveryCoderQ;
 
-const Program kPrograms[] = {
-    {"caliccode", {"12", "10", "in.pgm", "4", "1"}},  {"ctxcode", {"12", "10", "in.pgm", "4", "1"}},
-    {"ctxcodec", {"12", "10", "in.pgm", "4", "2"}},   {"ctxrounds", {"12", "10", "in.pgm", "4", "2"}},
-    {"ctxrounds2", {"12", "10", "in.pgm", "4", "2"}}, {"dpcm3code", {"12", "10", "in.pgm", "4", "1"}},
-    {"gapcode", {"12", "10", "in.pgm", "4", "1"}},    {"lococode", {"12", "10", "in.pgm", "4", "1"}},
-    {"lococode2", {"12", "10", "in.pgm", "4", "1"}},  {"stcode", {"12", "10", "in.pgm", "2", "1"}},
-    {"stdcode", {"12", "10", "in.pgm", "4", "1"}},
-};
+const char* NameOf(const CoderRequest& p) { return mojette::CoderName(p.coder); }
 
-class EveryProgram : public testing::TestWithParam<Program> {};
+// A finished run's command line on in.pgm.
+std::vector<std::string> ArgumentsOf(const CoderRequest& p) {
+    return testing_support::ProgramArguments(p, "in.pgm");
+}
+
+void WriteInput(const WorkDir& dir) {
+    testing_support::WritePgm(dir / "in.pgm", kEveryCoderP, kEveryCoderQ,
+                              testing_support::SmoothImage(kEveryCoderP, kEveryCoderQ));
+}
+
+class EveryProgram : public testing::TestWithParam<CoderRequest> {};
 
 TEST_P(EveryProgram, HelpAndVersionExitZero) {
-    const Program& p = GetParam();
+    const CoderRequest& p = GetParam();
     WorkDir dir;
     for (const char* flag : {"--help", "-h"}) {
-        const RunResult help = RunProgram(p.name, {flag}, dir.path());
+        const RunResult help = RunProgram(NameOf(p), {flag}, dir.path());
         EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.output.rfind(std::string("usage: ") + p.name + " P Q IMAGE N ", 0), 0u) << help.output;
+        EXPECT_EQ(help.output.rfind(std::string("usage: ") + NameOf(p) + " P Q IMAGE N ", 0), 0u) << help.output;
         EXPECT_NE(help.output.find("./output/"), std::string::npos) << help.output;
     }
-    const RunResult version = RunProgram(p.name, {"--version"}, dir.path());
+    const RunResult version = RunProgram(NameOf(p), {"--version"}, dir.path());
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output.rfind(std::string(p.name) + " (mojette suite) ", 0), 0u) << version.output;
+    EXPECT_EQ(version.output.rfind(std::string(NameOf(p)) + " (mojette suite) ", 0), 0u) << version.output;
 }
 
 TEST_P(EveryProgram, RefusesAMissingOutputFolderBeforeReading) {
-    const Program& p = GetParam();
+    const CoderRequest& p = GetParam();
     WorkDir dir;
-    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    WriteInput(dir);
     ASSERT_EQ(std::system(("rmdir " + dir / "output").c_str()), 0);
-    const RunResult run = RunProgram(p.name, p.args, dir.path());
+    const RunResult run = RunProgram(NameOf(p), ArgumentsOf(p), dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output.rfind("ERROR: ./output/ is not a writable folder: create it (mkdir output)", 0), 0u)
         << run.output;
@@ -63,11 +66,11 @@ TEST_P(EveryProgram, RefusesAMissingOutputFolderBeforeReading) {
 // image.pgm cannot be opened (a folder stands in its place): the run goes
 // on, prints its answer, and ends with the count of lost files and status 1.
 TEST_P(EveryProgram, EndsWithStatusOneWhenFilesWereLost) {
-    const Program& p = GetParam();
+    const CoderRequest& p = GetParam();
     WorkDir dir;
-    testing_support::WritePgm(dir / "in.pgm", 12, 10, testing_support::SmoothImage(12, 10));
+    WriteInput(dir);
     ASSERT_EQ(std::system(("mkdir " + dir / "output/image.pgm").c_str()), 0);
-    const RunResult run = RunProgram(p.name, p.args, dir.path());
+    const RunResult run = RunProgram(NameOf(p), ArgumentsOf(p), dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("./output/image.pgm could not be opened.\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("compression ratio ="), std::string::npos) << run.output;
@@ -75,8 +78,10 @@ TEST_P(EveryProgram, EndsWithStatusOneWhenFilesWereLost) {
     EXPECT_EQ(run.output.substr(run.output.size() - std::min(run.output.size(), last.size())), last) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(kPrograms),
-                         [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, EveryProgram, testing::ValuesIn(testing_support::FinishingRuns()),
+                         [](const testing::TestParamInfo<CoderRequest>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 TEST(FullDisk, IsReportedWithTheSystemsReason) {
     WorkDir dir;

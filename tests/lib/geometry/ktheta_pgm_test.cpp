@@ -17,7 +17,7 @@ using testing_support::ReadFile;
 using testing_support::ReadPgmText;
 using testing_support::WorkDir;
 
-using Writer = void (*)(const char*, const int*, const ProjVector*, int, const Reporter&);
+using Writer = void (*)(const char*, const int*, const ProjVector*, int, const LineSink&);
 
 // The worked example's k-theta array, N = 3, rows in angle order.
 struct Example {
@@ -31,7 +31,7 @@ struct Example {
 
 std::string Write(Writer writer, const std::string& path, const Example& e) {
     testing::internal::CaptureStdout();
-    writer(path.c_str(), e.array.data(), e.set.data(), 3, Reporter::Console());
+    writer(path.c_str(), e.array.data(), e.set.data(), 3, LineSink::Console());
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }

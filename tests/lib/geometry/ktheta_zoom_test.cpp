@@ -45,7 +45,7 @@ ZoomResult RunZoom(Zoom zoom, const std::vector<int>& image, std::vector<ProjVec
     KthTransWindow(array.data(), n, image.data(), kW, small.data(), x0, y0);
     testing::internal::CaptureStdout();
     try {
-        zoom(array.data(), N, large.data(), n, small.data(), image.data(), kW, x0, y0, Reporter::Console());
+        zoom(array.data(), N, large.data(), n, small.data(), image.data(), kW, x0, y0, LineSink::Console());
     } catch (...) {
         std::fflush(stdout);
         testing::internal::GetCapturedStdout();

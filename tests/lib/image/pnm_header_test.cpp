@@ -146,7 +146,7 @@ TEST(ReadIntegerText, ReadsAsPercentIDoes) {
     }
 }
 
-TEST(ReporterImageHeader, PrintsTypeInfoSizeAndGeymax) {
+TEST(LineSinkImageHeader, PrintsTypeInfoSizeAndGeymax) {
     struct Case {
         std::string text, printed;
     };
@@ -159,7 +159,7 @@ TEST(ReporterImageHeader, PrintsTypeInfoSizeAndGeymax) {
     for (const Case& c : cases) {
         const PnmHeader h = Parse(c.text);
         testing::internal::CaptureStdout();
-        Reporter::Console().imageHeader(h);
+        LineSink::Console().imageHeader(h);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
     }
 }

@@ -73,7 +73,7 @@ TEST(ResidualLoco, BiasUpdateRules) {
         const char* what;
         Pixels p;
         int label;
-        bool traced;
+        bool uncorrected;
         BiasCorrection before;
         int error;
         int correction;
@@ -91,18 +91,18 @@ TEST(ResidualLoco, BiasUpdateRules) {
         {"B in range", flat, 40, false, {0, -2, 3}, 1, 0, {0, -1, 4}},
         {"B = -N exactly", flat, 40, false, {0, -3, 3}, -1, 0, {-1, 0, 4}},
         {"corrected error", flat, 40, false, {2, 0, 3}, 5, 2, {3, -1, 4}},
-        {"traced error unchanged", flat, 40, true, {2, 0, 3}, 5, 2, {3, 0, 4}},
+        {"uncorrected error unchanged", flat, 40, true, {2, 0, 3}, 5, 2, {3, 0, 4}},
         {"mirrored corrected", mirrored, 44, false, {3, 0, 3}, 5, -3, {2, -3, 4}},
-        {"mirrored traced", mirrored, 44, true, {3, 0, 3}, 5, -3, {2, -1, 4}},
+        {"mirrored uncorrected", mirrored, 44, true, {3, 0, 3}, 5, -3, {2, -1, 4}},
         {"C unbounded", flat, 40, true, {1000, 0, 99}, 500, 1000, {1001, 0, 100}},
     };
     for (const Case& c : cases) {
         auto table = EmptyTable();
         table[c.label] = c.before;
         const Pixels& p = c.p;
-        const int correction =
-            c.traced ? loco_traced::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data())
-                     : loco_corrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data());
+        const int correction = c.uncorrected
+                                   ? loco_uncorrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data())
+                                   : loco_corrected::residual_LOCO(p.W, p.N, p.NW, p.NE, c.error, table.data());
         EXPECT_EQ(correction, c.correction) << c.what;
         EXPECT_EQ(table[c.label].C, c.after.C) << c.what;
         EXPECT_EQ(table[c.label].B, c.after.B) << c.what;
@@ -110,29 +110,15 @@ TEST(ResidualLoco, BiasUpdateRules) {
     }
 }
 
-std::string Traced(const Pixels& p, int error, BiasCorrection* table) {
-    testing::internal::CaptureStdout();
-    loco_traced::residual_LOCO(p.W, p.N, p.NW, p.NE, error, table);
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
-TEST(ResidualLoco, TracedFormPrintsContext222BeforeItsUpdate) {
+// A library routine never prints: neither form, in context 222 or elsewhere.
+TEST(ResidualLoco, PrintsNothing) {
     auto table = EmptyTable();
-    EXPECT_EQ(Traced({0, 6, 3, 9}, 5, table.data()),
-              " 2, 2, 2 with sign  1 and Label  222\t error is    5 c/w C =    0, B =    0, N =    0\t"
-              "-------\n");
-    // Now C = 1: |-5 - 1| > |-5|.
-    EXPECT_EQ(Traced({0, 6, 3, 9}, -5, table.data()),
-              " 2, 2, 2 with sign  1 and Label  222\t error is   -5 c/w C =    1, B =    0, N =    1\t\n");
-    auto fresh = EmptyTable();
-    EXPECT_EQ(Traced({9, 3, 6, 0}, 5, fresh.data()),
-              " 2, 2, 2 with sign -1 and Label  222\t error is   -5 c/w C =    0, B =    0, N =    0\t"
-              "-------\n");
-    // Other contexts, and the corrected-error form, print nothing.
-    EXPECT_EQ(Traced({5, 5, 5, 5}, 5, fresh.data()), "");
     testing::internal::CaptureStdout();
-    loco_corrected::residual_LOCO(0, 6, 3, 9, 5, fresh.data());
+    for (int error : {5, -5}) {
+        loco_uncorrected::residual_LOCO(0, 6, 3, 9, error, table.data());
+        loco_corrected::residual_LOCO(0, 6, 3, 9, error, table.data());
+        loco_uncorrected::residual_LOCO(9, 3, 6, 0, error, table.data());
+    }
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

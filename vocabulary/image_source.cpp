@@ -1,4 +1,4 @@
-#include "coders/image_source.hpp"
+#include "vocabulary/image_source.hpp"
 
 #include <algorithm>
 
