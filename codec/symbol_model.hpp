@@ -1,0 +1,148 @@
+#pragma once
+// An adaptive model over a small alphabet (2 to 16 symbols) for the range
+// coder's multi-symbol steps: one step codes a whole symbol where binary
+// decisions would take several, which is where the time of the binary coder
+// went.
+//
+// The model is a cumulative table in units of 2^-15, cdf[s] the total of the
+// symbols below s (cdf[0] = 0, cdf[Size] = 2^15). After a symbol each entry
+// moves a fraction 2^-shift of the way towards a target table that gives the
+// symbol all it can and every symbol kMinFrequency: the same shift schedule
+// as the binary models (a count of about 1 / (n + 2) at first, then an
+// exponential window), exact integer steps, no division. The target keeps
+// every symbol at least kMinFrequency wide (the floor of a step cannot
+// narrow a gap the target and the table both hold), so no symbol's interval
+// is ever empty and no symbol costs less than kMinBitsPerSymbol.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace codec {
+
+inline constexpr int kSymbolTotalBits = 15;
+inline constexpr std::uint32_t kSymbolTotal = 1u << kSymbolTotalBits;
+inline constexpr int kMostSymbols = 16;
+// 21 / 2^15 for each of the other symbols of a 13-symbol alphabet is
+// 252 / 2^15: the likeliest symbol costs at least log2(2^15 / (2^15 - 252))
+// bits, about 0.0111, the bound behind a decoder's check of a count of ints
+// against its coded bytes (every int codes one symbol or more).
+inline constexpr std::uint32_t kMinFrequency = 21;
+
+// The adaptation's shift after n symbols: 1 / (n + 2) approximated by a
+// power of two, slowest at kSlowestSymbolShift (a window of about 2^5
+// symbols: a table of several entries needs fewer symbols than a bit's
+// probability to be worth its speed; 4, 5 and 6 were tried).
+inline constexpr int kSlowestSymbolShift = 7;
+inline constexpr int kSymbolRateSteps = 127;
+
+inline constexpr std::array<std::uint8_t, kSymbolRateSteps + 1> kSymbolShiftAfter = [] {
+    std::array<std::uint8_t, kSymbolRateSteps + 1> table{};
+    for (int n = 0; n <= kSymbolRateSteps; ++n) {
+        int shift = 1;
+        while (shift < kSlowestSymbolShift && (2 << shift) <= n + 2) ++shift;
+        table[n] = static_cast<std::uint8_t>(shift);
+    }
+    return table;
+}();
+
+// Eight 16-bit lanes (a vector of GCC and Clang): the table's entries all lie
+// in 0 .. 2^15 - 1, so every step below stays within signed 16 bits.
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+inline constexpr int kLaneCount = 8;
+
+template <int Size>
+struct SymbolModel {
+    static_assert(Size >= 2 && Size <= kMostSymbols);
+    static_assert(Size * kMinFrequency < kSymbolTotal);
+    static constexpr int kSize = Size;
+    // The table padded to whole 128-bit vectors of 16-bit lanes, so that the
+    // update and the decoder's search run as a few vector steps. Entries from
+    // cdf[Size] on hold kPad: no coding step reads them (the last symbol
+    // takes what is left of the range), the search never counts them and the
+    // update leaves them where they are.
+    static constexpr int kLanes = (Size + 1 + kLaneCount - 1) / kLaneCount * kLaneCount;
+    static constexpr int kVectors = kLanes / kLaneCount;
+    static constexpr std::uint16_t kPad = kSymbolTotal - 1;
+    static constexpr std::int32_t kRest = static_cast<std::int32_t>(kSymbolTotal - Size * kMinFrequency);
+
+    alignas(16) std::uint16_t cdf[kLanes];
+    std::uint8_t seen = 0;
+
+    // Every symbol alike.
+    SymbolModel() {
+        for (int s = 0; s < kLanes; ++s)
+            cdf[s] = s < Size ? static_cast<std::uint16_t>(s * kSymbolTotal / Size) : kPad;
+    }
+
+    // Starting frequencies in proportion to `weights` (each at least 1), for
+    // a context whose likely symbols are known before it has seen any.
+    explicit SymbolModel(const std::array<std::uint32_t, Size>& weights) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t w : weights) sum += w;
+        std::uint64_t below = 0;
+        for (int s = 0; s < kLanes; ++s) {
+            cdf[s] = s < Size ? static_cast<std::uint16_t>(s * kMinFrequency + static_cast<std::uint64_t>(kRest) * below / sum)
+                              : kPad;
+            if (s < Size) below += weights[s];
+        }
+    }
+
+    // The width of `symbol` in units of 2^-15.
+    std::uint32_t frequency(int symbol) const {
+        return (symbol == Size - 1 ? kSymbolTotal : cdf[symbol + 1]) - cdf[symbol];
+    }
+
+    // The symbol whose interval holds q (0 <= q < 2^32): the number of
+    // entries cdf[1 .. Size - 1] at most q.
+    int find(std::uint32_t q) const {
+        const auto limit = static_cast<std::int16_t>(q < kPad - 1u ? q : kPad - 1u);
+        Lanes count{};
+        for (int v = 0; v < kVectors; ++v) count += Load(v) <= limit;  // -1 in each lane at most the limit
+        int sum = 0;
+        for (int k = 0; k < kLaneCount; ++k) sum -= count[k];
+        return sum - 1;  // cdf[0] = 0 counts always
+    }
+
+    void learn(int symbol) {
+        const int shift = kSymbolShiftAfter[seen];
+        // The target: kMinFrequency for each symbol, the rest to `symbol`
+        // (entries above it), and kPad for the padding.
+        for (int v = 0; v < kVectors; ++v) {
+            const Lanes c = Load(v);
+            const Lanes above = LoadOf(kIndex.lane + v * kLaneCount) > static_cast<std::int16_t>(symbol);
+            const Lanes target = LoadOf(kBase.lane + v * kLaneCount) + (above & static_cast<std::int16_t>(kRest));
+            Store(v, c + ((target - c) >> shift));
+        }
+        if (seen < kSymbolRateSteps) ++seen;
+    }
+
+private:
+    struct Table {
+        alignas(16) std::int16_t lane[kLanes];
+    };
+    static constexpr Table kIndex = [] {
+        Table t{};
+        for (int s = 0; s < kLanes; ++s) t.lane[s] = static_cast<std::int16_t>(s);
+        return t;
+    }();
+    static constexpr Table kBase = [] {
+        Table t{};
+        for (int s = 0; s < kLanes; ++s)
+            t.lane[s] = static_cast<std::int16_t>(s < Size ? s * static_cast<std::int32_t>(kMinFrequency) : kPad - kRest);
+        return t;
+    }();
+
+    static Lanes LoadOf(const std::int16_t* from) {
+        Lanes lanes;
+        std::memcpy(&lanes, from, sizeof lanes);
+        return lanes;
+    }
+    Lanes Load(int v) const {
+        Lanes lanes;
+        std::memcpy(&lanes, cdf + v * kLaneCount, sizeof lanes);
+        return lanes;
+    }
+    void Store(int v, Lanes lanes) { std::memcpy(cdf + v * kLaneCount, &lanes, sizeof lanes); }
+};
+
+}  // namespace codec

@@ -1,0 +1,118 @@
+#include "codec/symbol_stream_coder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <memory>
+
+#include "codec/mantissa_coder.hpp"
+#include "codec/range_coder.hpp"
+#include "codec/stream_coder.hpp"
+#include "codec/stream_tracker.hpp"
+#include "context/coded_stream.hpp"
+#include "lib/fatal.hpp"
+
+namespace codec {
+
+namespace {
+
+constexpr int kOctaves = 10;  // u = value + 1 = 1 .. 999: b = 0 .. 9
+constexpr int kSymbols = kOctaves + 3;  // then 999, 1000, 1001
+using IntModel = SymbolModel<kSymbols>;
+// A symbol costs at most log2(2^15 / 21) < 11 bits, the mantissa's symbol as
+// much and its other bits 7: 4 bytes, and 2 more for the splits' truncation.
+constexpr std::size_t kMostBytesPerInt = 6;
+constexpr long kIntsPerBlock = 1 << 16;
+static_assert(kListBracket == kLargestValueInt + 1 && kEscapeValue == kListBracket + 1 &&
+              kProjectionEnd == kEscapeValue + 1 && kLargestStreamInt == kProjectionEnd);
+
+// A value's octave is about its activity class less 3 and reserved ints are
+// rare: tables that start there save each context the first few values.
+IntModel StartingModel(int activity) {
+    std::array<std::uint32_t, kSymbols> weights{};
+    for (int b = 0; b < kOctaves; ++b) weights[b] = 1u + (256u >> std::min(2 * std::abs(b - (activity - 3)), 9));
+    for (int s = kOctaves; s < kSymbols; ++s) weights[s] = 1;
+    return IntModel(weights);
+}
+
+struct Models {
+    IntModel token[kKinds][kEscapeClasses][kActivities];
+    MantissaModel mantissa[kActivities][kOctaves];
+
+    Models() {
+        for (auto& byKind : token)
+            for (auto& byEscapes : byKind)
+                for (int a = 0; a < kActivities; ++a) byEscapes[a] = StartingModel(a);
+    }
+};
+
+int SymbolOf(int x) { return x <= kLargestValueInt ? std::bit_width(static_cast<unsigned>(x) + 1u) - 1 : kOctaves + (x - kListBracket); }
+
+IntModel& TokenModel(Models& m, const Tracker& t) { return m.token[t.kind()][t.escapeClass()][t.activity()]; }
+
+}  // namespace
+
+long MostSymbolIntsIn(std::size_t bytes) {
+    // As for version 1: 8 more bytes cover the flush and the first byte.
+    const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
+    return static_cast<long>(std::min(bits / kMinBitsPerSymbolInt, 9.0e18));
+}
+
+std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const StreamLayout& layout) {
+    std::vector<std::uint8_t> bytes;
+    RangeEncoder coder(bytes);
+    const auto models = std::make_unique<Models>();
+    Tracker tracker(layout);
+    for (long start = 0; start < count; start += kIntsPerBlock) {
+        const long end = std::min(count, start + kIntsPerBlock);
+        // Room for the block's worst case before its loop, which then never
+        // grows the bytes.
+        const std::size_t needed = bytes.size() + static_cast<std::size_t>(end - start) * kMostBytesPerInt + 8;
+        if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
+        for (long n = start; n < end; ++n) {
+            const int x = ints[n];
+            if (x < 0 || x > kLargestStreamInt) [[unlikely]]
+                Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
+                      kLargestStreamInt);
+            const int symbol = SymbolOf(x);
+            coder.encode(TokenModel(*models, tracker), symbol);
+            if (symbol < kOctaves)
+                EncodeMantissa(coder, models->mantissa[tracker.activity() / 2][symbol], static_cast<unsigned>(x) + 1u,
+                               symbol);
+            tracker.take(x);
+        }
+    }
+    bytes.reserve(bytes.size() + 8);
+    coder.finish();
+    return bytes;
+}
+
+std::vector<int> DecodeSymbolInts(const std::uint8_t* bytes, std::size_t size, long count,
+                                  const StreamLayout& layout) {
+    std::vector<int> ints(static_cast<std::size_t>(count));
+    RangeDecoder coder(bytes, size);
+    const auto models = std::make_unique<Models>();
+    Tracker tracker(layout);
+    for (long n = 0; n < count; ++n) {
+        const int symbol = coder.decode(TokenModel(*models, tracker));
+        int x = kListBracket + (symbol - kOctaves);
+        if (symbol < kOctaves) {
+            x = static_cast<int>(DecodeMantissa(coder, models->mantissa[tracker.activity() / 2][symbol], symbol)) - 1;
+            if (x > kLargestValueInt) [[unlikely]]
+                Fatal("ERROR: the coded data are damaged: int %ld decodes to the value %d, beyond %d.\n", n + 1, x,
+                      kLargestValueInt);
+        }
+        ints[n] = x;
+        tracker.take(x);
+        // A valid stream never reads past its end before its last bits.
+        if (coder.overran()) [[unlikely]]
+            Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
+    }
+    if (!coder.consumedExactly())
+        Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,
+              std::min(coder.consumed(), size + 5));
+    return ints;
+}
+
+}  // namespace codec

@@ -1,0 +1,33 @@
+#pragma once
+// The coding of ctxcodec's coded stream in format version 2: every int is one
+// symbol of an adaptive 13-symbol model (the octave of a value, or one of the
+// three reserved ints) under the contexts of codec/stream_tracker.hpp, then,
+// for a value, the bits below the leading 1 of value + 1 (two under a model,
+// the rest at equal chances). One or two steps of the range coder where the
+// binary coder of version 1 (codec/stream_coder.hpp) takes about ten.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "codec/stream_layout.hpp"
+
+namespace codec {
+
+// Every int codes one symbol of a 13-symbol model, and no symbol of those
+// costs less than about 0.0111 bits (codec/symbol_model.hpp): a count of
+// ints that `bytes` coded bytes cannot hold is refused before anything is
+// allocated for it.
+inline constexpr double kMinBitsPerSymbolInt = 0.0110;
+long MostSymbolIntsIn(std::size_t bytes);
+
+// Codes `count` ints; each must lie in 0 .. kLargestStreamInt (FatalError
+// otherwise).
+std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const StreamLayout& layout);
+
+// Decodes `count` ints from `size` bytes. FatalError when the bytes end
+// before the ints do, hold more than they need, or decode to an int outside
+// the alphabet.
+std::vector<int> DecodeSymbolInts(const std::uint8_t* bytes, std::size_t size, long count,
+                                  const StreamLayout& layout);
+
+}  // namespace codec
