@@ -98,9 +98,11 @@ struct SymbolModel {
         const auto limit = static_cast<std::int16_t>(q < kPad - 1u ? q : kPad - 1u);
         Lanes count{};
         for (int v = 0; v < kVectors; ++v) count += Load(v) <= limit;  // -1 in each lane at most the limit
-        int sum = 0;
-        for (int k = 0; k < kLaneCount; ++k) sum -= count[k];
-        return sum - 1;  // cdf[0] = 0 counts always
+        // The lanes summed in three vector steps.
+        count += __builtin_shufflevector(count, count, 4, 5, 6, 7, 0, 1, 2, 3);
+        count += __builtin_shufflevector(count, count, 2, 3, 0, 1, 2, 3, 0, 1);
+        count += __builtin_shufflevector(count, count, 1, 0, 1, 0, 1, 0, 1, 0);
+        return -count[0] - 1;  // cdf[0] = 0 counts always
     }
 
     void learn(int symbol) {
