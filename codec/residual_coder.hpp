@@ -11,38 +11,35 @@
 //   for (...) residual = in.get(context);
 //
 // A residual r is folded to z = 2r (r >= 0) or -2r - 1 (r < 0) and
-// u = z + 1 is coded by its octave b = bit_width(u) - 1, one symbol of an
-// adaptive model of the context (octaves 0 to 14; a 15th symbol escapes to
-// b = 15 .. 32 in 5 bits at equal chances), then by the bits below its
-// leading 1 (codec/mantissa_coder.hpp), the two highest under the context's
-// model for that octave. A context outside 0 .. contexts - 1 is taken as the
-// last one.
+// u = z + 1 is coded as one symbol of an adaptive model of the context, its
+// octave b = bit_width(u) - 1 and the bit below its leading 1
+// (codec/octave_code.hpp; octaves 0 to 10, that is |r| below 1024), then
+// the bits below at equal chances. A last symbol escapes the octaves 11 to
+// 32: b - 11 in 5 bits, then every bit below u's leading 1, all at equal
+// chances. A context outside 0 .. contexts - 1 is taken as the last one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "codec/mantissa_coder.hpp"
+#include "codec/octave_code.hpp"
 #include "codec/range_coder.hpp"
 
 namespace codec {
 
-inline constexpr int kResidualOctaves = 15;  // coded as a symbol each; the rest escape
+inline constexpr int kResidualOctaves = 11;  // named by a symbol; the rest escape
+inline constexpr int kResidualSymbols = OctaveSymbols(kResidualOctaves) + 1;
 
 class ResidualModels {
 public:
     explicit ResidualModels(int contexts);
 
-    SymbolModel<kResidualOctaves + 1>& octave(unsigned context) { return octaves_[clamp(context)]; }
-    MantissaModel& mantissa(unsigned context, int b) {
-        return mantissas_[clamp(context) * kResidualOctaves + static_cast<unsigned>(std::min(b, kResidualOctaves - 1))];
-    }
+    SymbolModel<kResidualSymbols>& of(unsigned context) { return models_[clamp(context)]; }
 
 private:
     unsigned clamp(unsigned context) const { return std::min(context, last_); }
 
     unsigned last_;
-    std::vector<SymbolModel<kResidualOctaves + 1>> octaves_;
-    std::vector<MantissaModel> mantissas_;
+    std::vector<SymbolModel<kResidualSymbols>> models_;
 };
 
 class ResidualEncoder {

@@ -1,5 +1,5 @@
 #pragma once
-// An adaptive model over a small alphabet (2 to 16 symbols) for the range
+// An adaptive model over a small alphabet (2 to 24 symbols) for the range
 // coder's multi-symbol steps: one step codes a whole symbol where binary
 // decisions would take several, which is where the time of the binary coder
 // went.
@@ -21,12 +21,14 @@ namespace codec {
 
 inline constexpr int kSymbolTotalBits = 15;
 inline constexpr std::uint32_t kSymbolTotal = 1u << kSymbolTotalBits;
-inline constexpr int kMostSymbols = 16;
-// 21 / 2^15 for each of the other symbols of a 13-symbol alphabet is
-// 252 / 2^15: the likeliest symbol costs at least log2(2^15 / (2^15 - 252))
-// bits, about 0.0111, the bound behind a decoder's check of a count of ints
-// against its coded bytes (every int codes one symbol or more).
-inline constexpr std::uint32_t kMinFrequency = 21;
+inline constexpr int kMostSymbols = 24;
+// 8 / 2^15 for each of the other symbols of a 22-symbol alphabet is
+// 168 / 2^15: the likeliest symbol costs at least about
+// log2(2^15 / (2^15 - 168)) bits, 0.0074 (less a little for the range left
+// to the last symbol), the bound behind a decoder's check of a count of ints
+// against its coded bytes (every int codes one symbol). A floor of 21 cost
+// 0.07 % more on the sample image and 4 % more on a flat one.
+inline constexpr std::uint32_t kMinFrequency = 8;
 
 // The adaptation's shift after n symbols: 1 / (n + 2) approximated by a
 // power of two, slowest at kSlowestSymbolShift (a window of about 2^5
@@ -60,7 +62,7 @@ struct SymbolModel {
     // cdf[Size] on hold kPad: no coding step reads them (the last symbol
     // takes what is left of the range), the search never counts them and the
     // update leaves them where they are.
-    static constexpr int kLanes = (Size + 1 + kLaneCount - 1) / kLaneCount * kLaneCount;
+    static constexpr int kLanes = (Size + kLaneCount - 1) / kLaneCount * kLaneCount;
     static constexpr int kVectors = kLanes / kLaneCount;
     static constexpr std::uint16_t kPad = kSymbolTotal - 1;
     static constexpr std::int32_t kRest = static_cast<std::int32_t>(kSymbolTotal - Size * kMinFrequency);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "codec/mantissa_coder.hpp"
+#include "codec/octave_code.hpp"
 #include "codec/range_coder.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_tracker.hpp"
@@ -18,11 +18,12 @@ namespace codec {
 namespace {
 
 constexpr int kOctaves = 10;  // u = value + 1 = 1 .. 999: b = 0 .. 9
-constexpr int kSymbols = kOctaves + 3;  // then 999, 1000, 1001
+constexpr int kValueSymbols = OctaveSymbols(kOctaves);
+constexpr int kSymbols = kValueSymbols + 3;  // then 999, 1000, 1001
 using IntModel = SymbolModel<kSymbols>;
-// A symbol costs at most log2(2^15 / 21) < 11 bits, the mantissa's symbol as
-// much and its other bits 7: 4 bytes, and 2 more for the splits' truncation.
-constexpr std::size_t kMostBytesPerInt = 6;
+// A symbol costs at most log2(2^15 / 21) < 11 bits and the bits at equal
+// chances 8: 3 bytes, and 2 more for the splits' truncation.
+constexpr std::size_t kMostBytesPerInt = 5;
 constexpr long kIntsPerBlock = 1 << 16;
 static_assert(kListBracket == kLargestValueInt + 1 && kEscapeValue == kListBracket + 1 &&
               kProjectionEnd == kEscapeValue + 1 && kLargestStreamInt == kProjectionEnd);
@@ -31,14 +32,19 @@ static_assert(kListBracket == kLargestValueInt + 1 && kEscapeValue == kListBrack
 // rare: tables that start there save each context the first few values.
 IntModel StartingModel(int activity) {
     std::array<std::uint32_t, kSymbols> weights{};
-    for (int b = 0; b < kOctaves; ++b) weights[b] = 1u + (256u >> std::min(2 * std::abs(b - (activity - 3)), 9));
-    for (int s = kOctaves; s < kSymbols; ++s) weights[s] = 1;
+    for (int s = 0; s < kValueSymbols; ++s)
+        weights[s] = 1u + (256u >> std::min(2 * std::abs(OctaveOfSymbol(s) - (activity - 3)), 9));
+    for (int s = kValueSymbols; s < kSymbols; ++s) weights[s] = 1;
     return IntModel(weights);
 }
 
+// The section's kind without its round, first or later: apart, the rounds
+// learnt no better.
+constexpr int kKindClasses = 3;
+int KindClass(int kind) { return kind == kListKind ? 2 : kind / 2; }
+
 struct Models {
-    IntModel token[kKinds][kEscapeClasses][kActivities];
-    MantissaModel mantissa[kActivities][kOctaves];
+    IntModel token[kKindClasses][kEscapeClasses][kActivities];
 
     Models() {
         for (auto& byKind : token)
@@ -47,9 +53,9 @@ struct Models {
     }
 };
 
-int SymbolOf(int x) { return x <= kLargestValueInt ? std::bit_width(static_cast<unsigned>(x) + 1u) - 1 : kOctaves + (x - kListBracket); }
-
-IntModel& TokenModel(Models& m, const Tracker& t) { return m.token[t.kind()][t.escapeClass()][t.activity()]; }
+IntModel& TokenModel(Models& m, const Tracker& t) {
+    return m.token[KindClass(t.kind())][t.escapeClass()][t.activity()];
+}
 
 }  // namespace
 
@@ -75,11 +81,15 @@ std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const St
             if (x < 0 || x > kLargestStreamInt) [[unlikely]]
                 Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
                       kLargestStreamInt);
-            const int symbol = SymbolOf(x);
-            coder.encode(TokenModel(*models, tracker), symbol);
-            if (symbol < kOctaves)
-                EncodeMantissa(coder, models->mantissa[tracker.activity() / 2][symbol], static_cast<unsigned>(x) + 1u,
-                               symbol);
+            IntModel& model = TokenModel(*models, tracker);
+            if (x > kLargestValueInt) {
+                coder.encode(model, kValueSymbols + (x - kListBracket));
+            } else {
+                const unsigned u = static_cast<unsigned>(x) + 1u;
+                const int b = std::bit_width(u) - 1;
+                coder.encode(model, OctaveSymbol(u, b));
+                EncodeBelowSymbol(coder, u, b);
+            }
             tracker.take(x);
         }
     }
@@ -96,9 +106,9 @@ std::vector<int> DecodeSymbolInts(const std::uint8_t* bytes, std::size_t size, l
     Tracker tracker(layout);
     for (long n = 0; n < count; ++n) {
         const int symbol = coder.decode(TokenModel(*models, tracker));
-        int x = kListBracket + (symbol - kOctaves);
-        if (symbol < kOctaves) {
-            x = static_cast<int>(DecodeMantissa(coder, models->mantissa[tracker.activity() / 2][symbol], symbol)) - 1;
+        int x = kListBracket + (symbol - kValueSymbols);
+        if (symbol < kValueSymbols) {
+            x = static_cast<int>(DecodeFromSymbol(coder, symbol)) - 1;
             if (x > kLargestValueInt) [[unlikely]]
                 Fatal("ERROR: the coded data are damaged: int %ld decodes to the value %d, beyond %d.\n", n + 1, x,
                       kLargestValueInt);

@@ -1,10 +1,11 @@
 #pragma once
 // The coding of ctxcodec's coded stream in format version 2: every int is one
-// symbol of an adaptive 13-symbol model (the octave of a value, or one of the
-// three reserved ints) under the contexts of codec/stream_tracker.hpp, then,
-// for a value, the bits below the leading 1 of value + 1 (two under a model,
-// the rest at equal chances). One or two steps of the range coder where the
-// binary coder of version 1 (codec/stream_coder.hpp) takes about ten.
+// symbol of an adaptive 22-symbol model under the contexts of
+// codec/stream_tracker.hpp (for a value, the octave of u = value + 1 and the
+// bit below its leading 1; or one of the three reserved ints), then, for a
+// value, u's lower bits at equal chances (codec/octave_code.hpp). One
+// modelled step of the range coder where the binary coder of version 1
+// (codec/stream_coder.hpp) takes about ten.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,11 +14,11 @@
 
 namespace codec {
 
-// Every int codes one symbol of a 13-symbol model, and no symbol of those
-// costs less than about 0.0111 bits (codec/symbol_model.hpp): a count of
+// Every int codes one symbol of a 22-symbol model, and no symbol of those
+// costs less than about 0.0074 bits (codec/symbol_model.hpp): a count of
 // ints that `bytes` coded bytes cannot hold is refused before anything is
 // allocated for it.
-inline constexpr double kMinBitsPerSymbolInt = 0.0110;
+inline constexpr double kMinBitsPerSymbolInt = 0.0072;
 long MostSymbolIntsIn(std::size_t bytes);
 
 // Codes `count` ints; each must lie in 0 .. kLargestStreamInt (FatalError

@@ -85,6 +85,8 @@ TEST(SymbolCoder, DecodesEveryAlphabetSizeAndContextExactlyAtTheModelsCost) {
         {"13 symbols, uniform", [] { return RoundTrip<13>(DrawSteps<13>(50000, 7, 0, 3), 7, "13 uniform"); }},
         {"13 symbols, very skewed", [] { return RoundTrip<13>(DrawSteps<13>(50000, 2, 0.99, 4), 2, "13 skewed"); }},
         {"16 symbols, skewed", [] { return RoundTrip<16>(DrawSteps<16>(50000, 16, 0.3, 5), 16, "16 skewed"); }},
+        {"22 symbols, skewed", [] { return RoundTrip<22>(DrawSteps<22>(50000, 9, 0.2, 6), 9, "22 skewed"); }},
+        {"24 symbols (no padding), uniform", [] { return RoundTrip<24>(DrawSteps<24>(50000, 3, 0, 7), 3, "24 uniform"); }},
     };
     for (const Case& c : cases) {
         const double ratio = c.run();
@@ -95,17 +97,17 @@ TEST(SymbolCoder, DecodesEveryAlphabetSizeAndContextExactlyAtTheModelsCost) {
 }
 
 TEST(SymbolModel, KeepsEverySymbolAtLeastItsFloorAndTheTableInOrder) {
-    SymbolModel<13> m;
+    SymbolModel<22> m;
     std::mt19937 random(7);
     for (int k = 0; k < 100000; ++k) {
-        m.learn(k < 50000 ? 12 : static_cast<int>(random() % 3));
-        for (int s = 0; s < 13; ++s) ASSERT_GE(m.frequency(s), codec::kMinFrequency) << k << ", " << s;
+        m.learn(k < 50000 ? 21 : static_cast<int>(random() % 3));
+        for (int s = 0; s < 22; ++s) ASSERT_GE(m.frequency(s), codec::kMinFrequency) << k << ", " << s;
     }
     // Any quotient a decoder can compute, damaged data's included, finds a
     // symbol of the alphabet.
     for (const std::uint32_t q : {0u, 1u, 32766u, 32767u, 32768u, 1u << 20, 0xFFFFFFFFu}) {
         const int s = m.find(q);
-        EXPECT_TRUE(s >= 0 && s < 13) << q;
+        EXPECT_TRUE(s >= 0 && s < 22) << q;
     }
 }
 
