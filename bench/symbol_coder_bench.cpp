@@ -141,7 +141,7 @@ void BM_ResidualEncode(benchmark::State& state) {
     const Residuals& r = LaplacianResiduals();
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
-        bytes.reserve(r.values.size() * 4);
+        bytes.reserve(r.values.size() * codec::kMostResidualBytes);
         codec::ResidualEncoder out(bytes, 8);
         for (std::size_t k = 0; k < r.values.size(); ++k) out.put(r.values[k], r.contexts[k]);
         out.finish();

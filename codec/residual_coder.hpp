@@ -28,6 +28,10 @@ namespace codec {
 
 inline constexpr int kResidualOctaves = 11;  // named by a symbol; the rest escape
 inline constexpr int kResidualSymbols = OctaveSymbols(kResidualOctaves) + 1;
+// A residual costs at most 12 bits of symbol, 5 of escaped octave and 32
+// below u's leading 1: a caller whose loop must not grow its bytes reserves
+// this many a residual beforehand.
+inline constexpr std::size_t kMostResidualBytes = 8;
 
 class ResidualModels {
 public:
