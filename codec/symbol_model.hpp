@@ -15,7 +15,6 @@
 // is ever empty and no symbol costs less than kMinBitsPerSymbol.
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace codec {
 
@@ -47,9 +46,8 @@ inline constexpr std::array<std::uint8_t, kSymbolRateSteps + 1> kSymbolShiftAfte
     return table;
 }();
 
-// Eight 16-bit lanes (a vector of GCC and Clang): the table's entries all lie
-// in 0 .. 2^15 - 1, so every step below stays within signed 16 bits.
-using Lanes = std::int16_t __attribute__((vector_size(16)));
+// The table is padded to whole 128-bit vectors of 16-bit lanes, so that
+// the compiler turns the update into a few vector steps.
 inline constexpr int kLaneCount = 8;
 
 template <int Size>
@@ -57,13 +55,11 @@ struct SymbolModel {
     static_assert(Size >= 2 && Size <= kMostSymbols);
     static_assert(Size * kMinFrequency < kSymbolTotal);
     static constexpr int kSize = Size;
-    // The table padded to whole 128-bit vectors of 16-bit lanes, so that the
-    // update and the decoder's search run as a few vector steps. Entries from
-    // cdf[Size] on hold kPad: no coding step reads them (the last symbol
-    // takes what is left of the range), the search never counts them and the
-    // update leaves them where they are.
+    // Entries from cdf[Size] on hold kPad: no coding step reads them (the
+    // last symbol takes what is left of the range) and the update leaves
+    // them where they are. Every entry lies in 0 .. 2^15 - 1, so the update
+    // stays within signed 16 bits.
     static constexpr int kLanes = (Size + kLaneCount - 1) / kLaneCount * kLaneCount;
-    static constexpr int kVectors = kLanes / kLaneCount;
     static constexpr std::uint16_t kPad = kSymbolTotal - 1;
     static constexpr std::int32_t kRest = static_cast<std::int32_t>(kSymbolTotal - Size * kMinFrequency);
 
@@ -95,58 +91,34 @@ struct SymbolModel {
     }
 
     // The symbol whose interval holds q (0 <= q < 2^32): the number of
-    // entries cdf[1 .. Size - 1] at most q.
+    // entries cdf[1 .. Size - 1] at most q. Independent compares summed:
+    // they measured faster on the decoder's path than a vector search.
     int find(std::uint32_t q) const {
-        const auto limit = static_cast<std::int16_t>(q < kPad - 1u ? q : kPad - 1u);
-        Lanes count{};
-        for (int v = 0; v < kVectors; ++v) count += Load(v) <= limit;  // -1 in each lane at most the limit
-        // The lanes summed in three vector steps.
-        count += __builtin_shufflevector(count, count, 4, 5, 6, 7, 0, 1, 2, 3);
-        count += __builtin_shufflevector(count, count, 2, 3, 0, 1, 2, 3, 0, 1);
-        count += __builtin_shufflevector(count, count, 1, 0, 1, 0, 1, 0, 1, 0);
-        return -count[0] - 1;  // cdf[0] = 0 counts always
+        int symbol = 0;
+        for (int s = 1; s < Size; ++s) symbol += cdf[s] <= q ? 1 : 0;
+        return symbol;
     }
 
     void learn(int symbol) {
         const int shift = kSymbolShiftAfter[seen];
         // The target: kMinFrequency for each symbol, the rest to `symbol`
         // (entries above it), and kPad for the padding.
-        for (int v = 0; v < kVectors; ++v) {
-            const Lanes c = Load(v);
-            const Lanes above = LoadOf(kIndex.lane + v * kLaneCount) > static_cast<std::int16_t>(symbol);
-            const Lanes target = LoadOf(kBase.lane + v * kLaneCount) + (above & static_cast<std::int16_t>(kRest));
-            Store(v, c + ((target - c) >> shift));
+        for (int s = 0; s < kLanes; ++s) {
+            const auto target = static_cast<std::int16_t>(kBase[s] + (s > symbol ? kRest : 0));
+            const auto c = static_cast<std::int16_t>(cdf[s]);
+            const auto step = static_cast<std::int16_t>(static_cast<std::int16_t>(target - c) >> shift);
+            cdf[s] = static_cast<std::uint16_t>(c + step);
         }
         if (seen < kSymbolRateSteps) ++seen;
     }
 
 private:
-    struct Table {
-        alignas(16) std::int16_t lane[kLanes];
-    };
-    static constexpr Table kIndex = [] {
-        Table t{};
-        for (int s = 0; s < kLanes; ++s) t.lane[s] = static_cast<std::int16_t>(s);
-        return t;
-    }();
-    static constexpr Table kBase = [] {
-        Table t{};
+    static constexpr std::array<std::int16_t, kLanes> kBase = [] {
+        std::array<std::int16_t, kLanes> base{};
         for (int s = 0; s < kLanes; ++s)
-            t.lane[s] = static_cast<std::int16_t>(s < Size ? s * static_cast<std::int32_t>(kMinFrequency) : kPad - kRest);
-        return t;
+            base[s] = static_cast<std::int16_t>(s < Size ? s * static_cast<std::int32_t>(kMinFrequency) : kPad - kRest);
+        return base;
     }();
-
-    static Lanes LoadOf(const std::int16_t* from) {
-        Lanes lanes;
-        std::memcpy(&lanes, from, sizeof lanes);
-        return lanes;
-    }
-    Lanes Load(int v) const {
-        Lanes lanes;
-        std::memcpy(&lanes, cdf + v * kLaneCount, sizeof lanes);
-        return lanes;
-    }
-    void Store(int v, Lanes lanes) { std::memcpy(cdf + v * kLaneCount, &lanes, sizeof lanes); }
 };
 
 }  // namespace codec
