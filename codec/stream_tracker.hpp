@@ -44,7 +44,6 @@ public:
     int kind() const { return kind_; }
     int escapeClass() const { return std::min(escapes_, kEscapeClasses - 1); }
     int activity() const { return activity_; }
-    std::uint32_t activitySum() const { return activitySum_; }
 
     void take(int x) {
         if (x <= kLargestValueInt) {
@@ -118,7 +117,6 @@ private:
         e_ = f_ = 0;
         j_ = 0;
         activity_ = 0;
-        activitySum_ = 0;
     }
 
     std::uint32_t at(long back) const { return row_[static_cast<unsigned long>(j_ - back) & mask_]; }
@@ -134,7 +132,6 @@ private:
     void computeActivity() {
         const long w = width_;
         const std::uint32_t a = 2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated();
-        activitySum_ = a;
         activity_ = ActivityClass(a);
     }
 
@@ -149,7 +146,6 @@ private:
     long j_ = 0;  // values of the section so far
     int escapes_ = 0;
     int activity_ = 0;
-    std::uint32_t activitySum_ = 0;
     std::vector<std::uint16_t> previous_, current_;
     long previousCount_ = 0;
     long previousWidth_ = 0;

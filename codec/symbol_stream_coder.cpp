@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -65,6 +66,11 @@ long MostSymbolIntsIn(std::size_t bytes) {
     return static_cast<long>(std::min(bits / kMinBitsPerSymbolInt, 9.0e18));
 }
 
+std::uint64_t MostSymbolBytesFor(std::uint64_t ints) {
+    constexpr std::uint64_t kBound = 2 * kMostBytesPerInt;
+    return ints > (UINT64_MAX - 16) / kBound ? UINT64_MAX : ints * kBound + 16;
+}
+
 std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const StreamLayout& layout) {
     std::vector<std::uint8_t> bytes;
     RangeEncoder coder(bytes);
@@ -100,24 +106,30 @@ std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const St
 
 std::vector<int> DecodeSymbolInts(const std::uint8_t* bytes, std::size_t size, long count,
                                   const StreamLayout& layout) {
-    std::vector<int> ints(static_cast<std::size_t>(count));
+    // The ints are had block by block as they are decoded, not as the header
+    // declares them: bytes that end early cost only what they held.
+    std::vector<int> ints;
     RangeDecoder coder(bytes, size);
     const auto models = std::make_unique<Models>();
     Tracker tracker(layout);
-    for (long n = 0; n < count; ++n) {
-        const int symbol = coder.decode(TokenModel(*models, tracker));
-        int x = kListBracket + (symbol - kValueSymbols);
-        if (symbol < kValueSymbols) {
-            x = static_cast<int>(DecodeFromSymbol(coder, symbol)) - 1;
-            if (x > kLargestValueInt) [[unlikely]]
-                Fatal("ERROR: the coded data are damaged: int %ld decodes to the value %d, beyond %d.\n", n + 1, x,
-                      kLargestValueInt);
+    for (long start = 0; start < count; start += kIntsPerBlock) {
+        const long end = std::min(count, start + kIntsPerBlock);
+        ints.resize(static_cast<std::size_t>(end));
+        for (long n = start; n < end; ++n) {
+            const int symbol = coder.decode(TokenModel(*models, tracker));
+            int x = kListBracket + (symbol - kValueSymbols);
+            if (symbol < kValueSymbols) {
+                x = static_cast<int>(DecodeFromSymbol(coder, symbol)) - 1;
+                if (x > kLargestValueInt) [[unlikely]]
+                    Fatal("ERROR: the coded data are damaged: int %ld decodes to the value %d, beyond %d.\n", n + 1,
+                          x, kLargestValueInt);
+            }
+            ints[n] = x;
+            tracker.take(x);
+            // A valid stream never reads past its end before its last bits.
+            if (coder.overran()) [[unlikely]]
+                Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
         }
-        ints[n] = x;
-        tracker.take(x);
-        // A valid stream never reads past its end before its last bits.
-        if (coder.overran()) [[unlikely]]
-            Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
     }
     if (!coder.consumedExactly())
         Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,

@@ -21,6 +21,10 @@ namespace codec {
 inline constexpr double kMinBitsPerSymbolInt = 0.0072;
 long MostSymbolIntsIn(std::size_t bytes);
 
+// The most coded bytes that `ints` ints take in version 2: twice the
+// encoder's worst case of every int at its dearest, and 16 bytes.
+std::uint64_t MostSymbolBytesFor(std::uint64_t ints);
+
 // Codes `count` ints; each must lie in 0 .. kLargestStreamInt (FatalError
 // otherwise).
 std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const StreamLayout& layout);

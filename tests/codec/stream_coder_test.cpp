@@ -23,10 +23,11 @@ struct Coder {
     std::vector<std::uint8_t> (*encode)(const int*, long, const StreamLayout&);
     std::vector<int> (*decode)(const std::uint8_t*, std::size_t, long, const StreamLayout&);
     long (*mostIntsIn)(std::size_t);
+    std::uint64_t (*mostBytesFor)(std::uint64_t);  // where the version has the bound
 };
 const Coder kCoders[] = {
-    {"version 1", codec::EncodeInts, codec::DecodeInts, codec::MostIntsIn},
-    {"version 2", codec::EncodeSymbolInts, codec::DecodeSymbolInts, codec::MostSymbolIntsIn},
+    {"version 1", codec::EncodeInts, codec::DecodeInts, codec::MostIntsIn, nullptr},
+    {"version 2", codec::EncodeSymbolInts, codec::DecodeSymbolInts, codec::MostSymbolIntsIn, codec::MostSymbolBytesFor},
 };
 
 // A stream laid out as ctxcodec lays it out: per round, N - 1 projections of
@@ -107,6 +108,9 @@ TEST(StreamCoder, DecodesEveryStreamExactly) {
             const std::vector<std::uint8_t> bytes = coder.encode(c.ints.data(), count, c.layout);
             EXPECT_EQ(coder.decode(bytes.data(), bytes.size(), count, c.layout), c.ints) << coder.name << ", " << c.name;
             EXPECT_LE(count, coder.mostIntsIn(bytes.size())) << coder.name << ", " << c.name;
+            if (coder.mostBytesFor) {
+                EXPECT_LE(bytes.size(), coder.mostBytesFor(static_cast<std::uint64_t>(count))) << coder.name << ", " << c.name;
+            }
         }
 }
 
