@@ -5,14 +5,14 @@
 // went.
 //
 // The model is a cumulative table in units of 2^-15, cdf[s] the total of the
-// symbols below s (cdf[0] = 0, cdf[Size] = 2^15). After a symbol each entry
-// moves a fraction 2^-shift of the way towards a target table that gives the
-// symbol all it can and every symbol kMinFrequency: the same shift schedule
-// as the binary models (a count of about 1 / (n + 2) at first, then an
-// exponential window), exact integer steps, no division. The target keeps
-// every symbol at least kMinFrequency wide (the floor of a step cannot
-// narrow a gap the target and the table both hold), so no symbol's interval
-// is ever empty and no symbol costs less than kMinBitsPerSymbol.
+// symbols below s (cdf[0] = 0; the last symbol reaches 2^15). After a symbol
+// each entry moves a fraction 2^-shift of the way towards a target table
+// that gives the symbol all it can and every symbol kMinFrequency: a count of
+// about 1 / (n + 2) at first, as the binary models have, then an exponential
+// window; exact integer steps, no division. The target keeps every symbol at
+// least kMinFrequency wide (the floor of a step cannot narrow a gap the
+// target and the table both hold), so no symbol's interval is ever empty and
+// none costs less than the bound below.
 #include <array>
 #include <cstdint>
 
@@ -30,11 +30,11 @@ inline constexpr int kMostSymbols = 24;
 inline constexpr std::uint32_t kMinFrequency = 8;
 
 // The adaptation's shift after n symbols: 1 / (n + 2) approximated by a
-// power of two, slowest at kSlowestSymbolShift (a window of about 2^5
-// symbols: a table of several entries needs fewer symbols than a bit's
-// probability to be worth its speed; 4, 5 and 6 were tried).
-inline constexpr int kSlowestSymbolShift = 7;
-inline constexpr int kSymbolRateSteps = 127;
+// power of two, slowest at kSlowestSymbolShift, an exponential window of
+// about 2^8 symbols (of 6, 7, 8 and 9, 8 gave the smallest files on the
+// sample image, 0.15 % below 7).
+inline constexpr int kSlowestSymbolShift = 8;
+inline constexpr int kSymbolRateSteps = 255;
 
 inline constexpr std::array<std::uint8_t, kSymbolRateSteps + 1> kSymbolShiftAfter = [] {
     std::array<std::uint8_t, kSymbolRateSteps + 1> table{};
