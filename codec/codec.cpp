@@ -6,6 +6,7 @@
 #include "codec/crc32.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
+#include "codec/symbol_stream_coder.hpp"
 #include "context/codec_driver.hpp"
 #include "context/codec_stream.hpp"
 #include "context/round_setup.hpp"
@@ -27,6 +28,14 @@ std::uint32_t SamplesCrc(const int* pixels, long count) {
         crc = Crc32Update(crc, chunk, static_cast<std::size_t>(n));
     }
     return crc;
+}
+
+// Each version's coder of the stream.
+std::vector<int> DecodeStreamInts(const FileHeader& h, const std::uint8_t* coded, std::size_t size,
+                                  const StreamLayout& layout) {
+    const long count = static_cast<long>(h.streamInts);
+    if (h.version == kFirstFormatVersion) return DecodeInts(coded, size, count, layout);
+    return DecodeSymbolInts(coded, size, count, layout);
 }
 
 }  // namespace
@@ -56,7 +65,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, width, height, N, rounds);
     const long ints = static_cast<long>(stream.ints.size());
     const StreamLayout layout = LayoutOf(width, height, N, rounds);
-    const std::vector<std::uint8_t> coded = EncodeInts(stream.ints.data(), ints, layout);
+    const std::vector<std::uint8_t> coded = EncodeSymbolInts(stream.ints.data(), ints, layout);
 
     FileHeader header;
     header.width = width;
@@ -87,8 +96,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
     const FileHeader h = ReadHeader(bytes, size);
     const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
-    const std::vector<int> ints =
-        DecodeInts(bytes + kHeaderBytes, size - kHeaderBytes, static_cast<long>(h.streamInts), layout);
+    const std::vector<int> ints = DecodeStreamInts(h, bytes + kHeaderBytes, size - kHeaderBytes, layout);
     Image image;
     image.width = h.width;
     image.height = h.height;

@@ -1,6 +1,6 @@
 #pragma once
 // The coded file (.mjc) of an 8-bit greyscale image: ctxcodec's coded stream,
-// range coded, in a container with checksums (layout in codec/FORMAT.md).
+// range coded with adaptive multi-symbol models, in a container with checksums (layout in codec/FORMAT.md).
 //
 //   std::vector<std::uint8_t> file = codec::EncodeImage(pixels.data(), width, height);
 //   codec::Image image = codec::DecodeImage(file);  // image.pixels == pixels
@@ -15,7 +15,8 @@
 
 namespace codec {
 
-inline constexpr int kFormatVersion = 1;
+// The version the encoder writes; files of version 1 still decode.
+inline constexpr int kFormatVersion = 2;
 inline constexpr int kDefaultProjections = 8;
 inline constexpr int kDefaultRounds = 2;
 

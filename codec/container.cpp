@@ -7,6 +7,7 @@
 #include "codec/crc32.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
+#include "codec/symbol_stream_coder.hpp"
 #include "context/codec_driver.hpp"
 #include "lib/fatal.hpp"
 
@@ -16,9 +17,21 @@ namespace {
 
 // Field offsets.
 constexpr std::size_t kVersionAt = 4, kProjectionsAt = 6, kRoundsAt = 7, kWidthAt = 8, kHeightAt = 12,
-                      kMaxvalAt = 16, kOrientationAt = 18, kReservedAt = 19, kIntsAt = 20, kBytesAt = 28,
-                      kSamplesCrcAt = 36, kCodedCrcAt = 40, kHeaderCrcAt = 44;
+                      kMaxvalAt = 16, kIntsAt = 20, kBytesAt = 28, kSamplesCrcAt = 36, kCodedCrcAt = 40,
+                      kHeaderCrcAt = 44;
 static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
+
+// Bytes 16 to 19, the only ones whose layout differs between versions.
+struct VersionFields {
+    int maxvalBytes;
+    std::size_t orientationAt;
+    std::size_t coderAt, modeAt;  // version 2; in version 1, coderAt is the reserved byte
+};
+constexpr VersionFields kVersion1Fields{2, 18, 19, 0};
+constexpr VersionFields kVersion2Fields{1, 17, 18, 19};
+static_assert(kFormatVersion == 2);
+
+const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersion ? kVersion1Fields : kVersion2Fields; }
 
 void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
@@ -34,14 +47,20 @@ std::uint64_t Get(const std::uint8_t* in, std::size_t at, int bytes) {
 
 void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     std::memcpy(out, kMagic, sizeof kMagic);
-    Put(out, kVersionAt, kFormatVersion, 2);
+    const VersionFields& v = FieldsOf(h.version);
+    Put(out, kVersionAt, static_cast<std::uint64_t>(h.version), 2);
     Put(out, kProjectionsAt, static_cast<std::uint64_t>(h.N), 1);
     Put(out, kRoundsAt, static_cast<std::uint64_t>(h.rounds), 1);
     Put(out, kWidthAt, static_cast<std::uint64_t>(h.width), 4);
     Put(out, kHeightAt, static_cast<std::uint64_t>(h.height), 4);
-    Put(out, kMaxvalAt, static_cast<std::uint64_t>(h.maxval), 2);
-    Put(out, kOrientationAt, h.onSide ? 1 : 0, 1);
-    Put(out, kReservedAt, 0, 1);
+    Put(out, kMaxvalAt, static_cast<std::uint64_t>(h.maxval), v.maxvalBytes);
+    Put(out, v.orientationAt, h.onSide ? 1 : 0, 1);
+    if (h.version == kFirstFormatVersion) {
+        Put(out, v.coderAt, 0, 1);
+    } else {
+        Put(out, v.coderAt, static_cast<std::uint64_t>(h.coder), 1);
+        Put(out, v.modeAt, static_cast<std::uint64_t>(h.mode), 1);
+    }
     Put(out, kIntsAt, h.streamInts, 8);
     Put(out, kBytesAt, h.codedBytes, 8);
     Put(out, kSamplesCrcAt, h.samplesCrc, 4);
@@ -57,17 +76,20 @@ void SealFile(std::uint8_t* file, std::size_t size) {
 FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
     const int version = static_cast<int>(Get(in, kVersionAt, 2));
-    if (version != kFormatVersion)
-        Fatal("ERROR: the file is in format version %d; this decoder reads version %d.\n", version, kFormatVersion);
+    if (version != kFirstFormatVersion && version != kFormatVersion)
+        Fatal("ERROR: the file is in format version %d; this decoder reads versions %d and %d.\n", version,
+              kFirstFormatVersion, kFormatVersion);
+    const VersionFields& v = FieldsOf(version);
     const std::uint32_t headerCrc = static_cast<std::uint32_t>(Get(in, kHeaderCrcAt, 4));
     if (Crc32(in, kHeaderCrcAt) != headerCrc) Fatal("ERROR: the file's header is damaged (its CRC-32 does not match).\n");
 
     FileHeader h;
+    h.version = version;
     h.N = static_cast<int>(Get(in, kProjectionsAt, 1));
     h.rounds = static_cast<int>(Get(in, kRoundsAt, 1));
     const std::uint64_t width = Get(in, kWidthAt, 4), height = Get(in, kHeightAt, 4);
-    h.maxval = static_cast<int>(Get(in, kMaxvalAt, 2));
-    const std::uint64_t orientation = Get(in, kOrientationAt, 1);
+    h.maxval = static_cast<int>(Get(in, kMaxvalAt, v.maxvalBytes));
+    const std::uint64_t orientation = Get(in, v.orientationAt, 1);
     h.streamInts = Get(in, kIntsAt, 8);
     h.codedBytes = Get(in, kBytesAt, 8);
     h.samplesCrc = static_cast<std::uint32_t>(Get(in, kSamplesCrcAt, 4));
@@ -87,9 +109,18 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
               h.height);
     if (h.rounds < 1 || h.rounds > ctxcodec::kMaxRounds)
         Fatal("ERROR: the file's %d rounds are outside 1 to %d.\n", h.rounds, ctxcodec::kMaxRounds);
-    if (orientation > 1 || Get(in, kReservedAt, 1) != 0)
+    if (orientation > 1 || (version == kFirstFormatVersion && Get(in, v.coderAt, 1) != 0))
         Fatal("ERROR: the file's orientation byte %llu or reserved byte is not valid.\n",
               static_cast<unsigned long long>(orientation));
+    if (version != kFirstFormatVersion) {
+        h.coder = static_cast<int>(Get(in, v.coderAt, 1));
+        h.mode = static_cast<int>(Get(in, v.modeAt, 1));
+        if (h.coder != kCtxcodecCoder)
+            Fatal("ERROR: the file names coder %d; this decoder reads coder %d (ctxcodec).\n", h.coder,
+                  kCtxcodecCoder);
+        if (h.mode != kInterMode)
+            Fatal("ERROR: the file's mode %d is not ctxcodec's, %d (inter).\n", h.mode, kInterMode);
+    }
     h.onSide = orientation == 1;
     if (h.onSide != (h.height > h.width))
         Fatal("ERROR: the file's orientation (%s) does not fit its %d by %d image.\n",
@@ -114,7 +145,8 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (h.streamInts < shortest)
         Fatal("ERROR: the file declares %llu stream ints, fewer than ctxcodec writes for its image (%llu at least).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(shortest));
-    const std::uint64_t mostBytes = MostBytesFor(h.streamInts);
+    const std::uint64_t mostBytes =
+        version == kFirstFormatVersion ? MostBytesFor(h.streamInts) : MostSymbolBytesFor(h.streamInts);
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
               static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
@@ -132,7 +164,9 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
         Fatal("ERROR: the file holds %llu coded bytes after its header, which declares %llu%s.\n",
               static_cast<unsigned long long>(held), static_cast<unsigned long long>(h.codedBytes),
               held < h.codedBytes ? " (the file is cut short)" : "");
-    const std::uint64_t most = static_cast<std::uint64_t>(MostIntsIn(static_cast<std::size_t>(held)));
+    const std::size_t heldBytes = static_cast<std::size_t>(held);
+    const std::uint64_t most = static_cast<std::uint64_t>(h.version == kFirstFormatVersion ? MostIntsIn(heldBytes)
+                                                                                          : MostSymbolIntsIn(heldBytes));
     if (h.streamInts > most)
         Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),

@@ -1,6 +1,9 @@
 #pragma once
 // The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
-// field little-endian, closed by the CRC-32 of the 44 bytes before it.
+// field little-endian, closed by the CRC-32 of the 44 bytes before it. Both
+// format versions share it but for bytes 16 to 19: version 2 gives maxval one
+// byte and names the coder and its mode where version 1 had maxval's high
+// byte and a reserved one.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,8 +11,18 @@ namespace codec {
 
 inline constexpr std::size_t kHeaderBytes = 48;
 inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
+inline constexpr int kFirstFormatVersion = 1;  // ctxcodec's stream, binary range coded
+
+// The coder a version 2 file names, and its mode. Only ctxcodec's files
+// decode today; its coder is INTER.
+inline constexpr int kCtxcodecCoder = 0;
+inline constexpr int kIntraMode = 0;
+inline constexpr int kInterMode = 1;
 
 struct FileHeader {
+    int version = 2;  // kFirstFormatVersion or kFormatVersion
+    int coder = kCtxcodecCoder;  // version 2 only
+    int mode = kInterMode;       // version 2 only
     int width = 0;
     int height = 0;
     int maxval = 255;
@@ -22,7 +35,7 @@ struct FileHeader {
     std::uint32_t codedCrc = 0;  // of the coded bytes after the header
 };
 
-// Writes the 44 header bytes, its own checksum last.
+// Writes the 48 header bytes in the header's version, its own checksum last.
 void WriteHeader(const FileHeader& header, std::uint8_t* out);
 
 // Rewrites the two checksums that a file's bytes determine, that of the

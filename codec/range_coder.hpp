@@ -13,10 +13,18 @@
 // fallen below 2^24; a byte of 0xFF waits (cache, pending) until the carry
 // above it is known. The first byte out is always 0 (the interval starts
 // inside [0, 2^32)) and is not written; the decoder starts without it.
+//
+// The same interval also codes a symbol of a SymbolModel (format version 2):
+// with r = range >> 15, symbol s takes [r cdf[s], r cdf[s + 1]), the last
+// symbol the rest of the range up to its top; and `count` bits of equal
+// chances (bits the models would not learn) take range >> count each.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "codec/symbol_model.hpp"
 
 namespace codec {
 
@@ -80,10 +88,24 @@ public:
             range_ -= bound;
         }
         model.learn(bit);
-        while (range_ < kTopValue) {
-            range_ <<= 8;
-            shiftLow();
-        }
+        normalise();
+    }
+
+    template <int Size>
+    void encode(SymbolModel<Size>& model, int symbol) {
+        const std::uint32_t r = range_ >> kSymbolTotalBits;
+        const std::uint32_t start = r * model.cdf[symbol];
+        low_ += start;
+        range_ = symbol == Size - 1 ? range_ - start : r * (model.cdf[symbol + 1] - model.cdf[symbol]);
+        model.learn(symbol);
+        normalise();
+    }
+
+    // The `count` low bits of `value`, 0 <= count <= 16, at equal chances.
+    void encodeBits(std::uint32_t value, int count) {
+        range_ >>= count;
+        low_ += static_cast<std::uint64_t>(value) * range_;
+        normalise();
     }
 
     // Writes out what is left of low; the encoder is done afterwards.
@@ -92,6 +114,13 @@ public:
     }
 
 private:
+    void normalise() {
+        while (range_ < kTopValue) {
+            range_ <<= 8;
+            shiftLow();
+        }
+    }
+
     void shiftLow() {
         if (static_cast<std::uint32_t>(low_) < 0xFF000000u || (low_ >> 32) != 0) {
             const std::uint8_t carry = static_cast<std::uint8_t>(low_ >> 32);
@@ -143,11 +172,33 @@ public:
             bit = 1;
         }
         model.learn(bit);
-        while (range_ < kTopValue) {
-            range_ <<= 8;
-            code_ = (code_ << 8) | next();
-        }
+        normalise();
         return bit;
+    }
+
+    template <int Size>
+    int decode(SymbolModel<Size>& model) {
+        const std::uint32_t r = range_ >> kSymbolTotalBits;
+        // code < r cdf[s] exactly when code / r < cdf[s]: one division finds
+        // the symbol among the table's entries.
+        const int symbol = model.find(code_ / r);
+        const std::uint32_t start = r * model.cdf[symbol];
+        code_ -= start;
+        range_ = symbol == Size - 1 ? range_ - start : r * (model.cdf[symbol + 1] - model.cdf[symbol]);
+        model.learn(symbol);
+        normalise();
+        return symbol;
+    }
+
+    std::uint32_t decodeBits(int count) {
+        range_ >>= count;
+        // Damaged bytes can leave code above the range; the value stays
+        // within its bits all the same.
+        const std::uint32_t most = (1u << count) - 1u;
+        const std::uint32_t value = std::min(code_ / range_, most);
+        code_ -= value * range_;
+        normalise();
+        return value;
     }
 
     // Bytes read so far, the 0s past the end included.
@@ -156,6 +207,13 @@ public:
     bool consumedExactly() const { return position_ == size_; }
 
 private:
+    void normalise() {
+        while (range_ < kTopValue) {
+            range_ <<= 8;
+            code_ = (code_ << 8) | next();
+        }
+    }
+
     std::uint32_t next() { return position_ < size_ ? bytes_[position_++] : (++position_, 0u); }
 
     const std::uint8_t* bytes_;

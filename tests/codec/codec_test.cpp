@@ -64,6 +64,12 @@ TEST(EncodeImage, FileIsNoLargerThanCtxcodecsEstimateAndAHeader) {
         {"flat 64x80", 64, 80, testing_support::FlatImage(64, 80, 200)},
     };
     constexpr double kHeaderAllowance = 64;
+    // Multi-symbol models learn a context a little more slowly than the
+    // estimate, which knows the whole stream's counts beforehand: on images
+    // of a few thousand pixels that is up to 1 % of the file, and a few bytes
+    // where the whole estimate is a few dozen (a flat image).
+    constexpr double kLearningAllowance = 1.01;
+    constexpr double kLearningBytes = 4;
     for (const TestImage& image : images) {
         for (const auto& [N, rounds] : {std::pair{2, 1}, {2, 3}, {3, 5}, {4, 3}, {6, 4}, {8, 2}, {12, 1}}) {
             codec::EncodeFigures figures;
@@ -76,7 +82,7 @@ TEST(EncodeImage, FileIsNoLargerThanCtxcodecsEstimateAndAHeader) {
             }
             EXPECT_EQ(figures.fileBytes, file.size());
             EXPECT_EQ(figures.codedBytes + codec::kHeaderBytes, file.size());
-            EXPECT_LE(static_cast<double>(file.size()), figures.estimateBits / 8.0 + kHeaderAllowance)
+            EXPECT_LE(static_cast<double>(file.size()), kLearningAllowance * figures.estimateBits / 8.0 + kHeaderAllowance + kLearningBytes)
                 << image.name << ", N = " << N << ", " << rounds << " rounds";
         }
     }
@@ -103,6 +109,35 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
         const auto differ = std::mismatch(written.begin(), written.end(), committed.begin());
         EXPECT_TRUE(differ.first == written.end()) << c.file << ": first difference at byte " << (differ.first - written.begin());
         EXPECT_EQ(DecodeImage(file).pixels, *c.pixels) << c.file;
+    }
+}
+
+// Files of format version 1 (binary range coded), as its encoder wrote
+// them, decode to their images.
+TEST(DecodeImage, DecodesFilesOfFormatVersion1) {
+    std::vector<int> noise;
+    for (unsigned long s = 7, k = 0; k < 13 * 18; ++k) {
+        s = (s * 1103515245 + 12345) % 2147483648;
+        noise.push_back(static_cast<int>((s >> 16) % 256));
+    }
+    struct Case {
+        const char* file;
+        std::vector<int> pixels;
+        int width, height;
+    };
+    const Case cases[] = {{"tiny_4x3_n2_r1.mjc", {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64}, 4, 3},
+                          {"smooth_20x16_n4_r2.mjc", testing_support::SmoothImage(20, 16), 20, 16},
+                          {"noise_portrait_13x18_n3_r3.mjc", noise, 13, 18}};
+    for (const Case& c : cases) {
+        const std::string bytes =
+            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version1/" + c.file);
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
+        EXPECT_EQ(file[4], 1) << c.file;
+        const codec::Image image = DecodeImage(file);
+        EXPECT_EQ(image.width, c.width) << c.file;
+        EXPECT_EQ(image.height, c.height) << c.file;
+        EXPECT_EQ(image.pixels, c.pixels) << c.file;
     }
 }
 
@@ -202,7 +237,7 @@ TEST(DecodeImage, NamesTheDamageItFinds) {
     const Case cases[] = {
         {"empty", {}, "fewer than the 48 of a coded image's header"},
         {"another magic", with(0, 'X'), "not a Mojette coded image"},
-        {"another version", with(4, 2), "format version 2"},
+        {"another version", with(4, 3), "format version 3"},
         {"a header byte changed", with(10, 0x33), "header is damaged"},
         {"a byte appended", longer, "declares"},
         {"cut short", {file.begin(), file.end() - 1}, "cut short"},

@@ -9,6 +9,7 @@
 
 #include "codec/crc32.hpp"
 #include "codec/stream_coder.hpp"
+#include "codec/symbol_stream_coder.hpp"
 #include "lib/fatal.hpp"
 #include "tests/support/support.hpp"
 
@@ -40,25 +41,33 @@ std::vector<std::uint8_t> FileOf(const FileHeader& h) {
 }
 
 TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
-    const FileHeader h = Sample();
-    const std::vector<std::uint8_t> file = FileOf(h);
-    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "MJTC");
-    EXPECT_EQ(file[4] | file[5] << 8, 1);                      // version
-    EXPECT_EQ(file[8] | file[9] << 8 | file[10] << 16, 30);    // width
-    EXPECT_EQ(file[36] | file[37] << 8 | file[38] << 16, 0xADBEEF);  // samples' CRC
-    const std::uint32_t crc = file[44] | file[45] << 8 | file[46] << 16 | static_cast<std::uint32_t>(file[47]) << 24;
-    EXPECT_EQ(crc, codec::Crc32(file.data(), 44));
-    const FileHeader back = codec::ReadHeader(file.data(), file.size());
-    EXPECT_EQ(back.width, h.width);
-    EXPECT_EQ(back.height, h.height);
-    EXPECT_EQ(back.maxval, h.maxval);
-    EXPECT_EQ(back.N, h.N);
-    EXPECT_EQ(back.rounds, h.rounds);
-    EXPECT_EQ(back.onSide, h.onSide);
-    EXPECT_EQ(back.streamInts, h.streamInts);
-    EXPECT_EQ(back.codedBytes, h.codedBytes);
-    EXPECT_EQ(back.samplesCrc, h.samplesCrc);
-    EXPECT_EQ(back.codedCrc, h.codedCrc);
+    for (const int version : {1, 2}) {
+        FileHeader h = Sample();
+        h.version = version;
+        const std::vector<std::uint8_t> file = FileOf(h);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "MJTC");
+        EXPECT_EQ(file[4] | file[5] << 8, version);
+        EXPECT_EQ(file[8] | file[9] << 8 | file[10] << 16, 30);          // width
+        EXPECT_EQ(file[16], 200);                                         // maxval
+        EXPECT_EQ(file[version == 1 ? 18 : 17], 1);                       // orientation
+        EXPECT_EQ(file[36] | file[37] << 8 | file[38] << 16, 0xADBEEF);  // samples' CRC
+        const std::uint32_t crc = file[44] | file[45] << 8 | file[46] << 16 | static_cast<std::uint32_t>(file[47]) << 24;
+        EXPECT_EQ(crc, codec::Crc32(file.data(), 44));
+        const FileHeader back = codec::ReadHeader(file.data(), file.size());
+        EXPECT_EQ(back.version, version);
+        EXPECT_EQ(back.coder, codec::kCtxcodecCoder);
+        EXPECT_EQ(back.mode, codec::kInterMode);
+        EXPECT_EQ(back.width, h.width);
+        EXPECT_EQ(back.height, h.height);
+        EXPECT_EQ(back.maxval, h.maxval);
+        EXPECT_EQ(back.N, h.N);
+        EXPECT_EQ(back.rounds, h.rounds);
+        EXPECT_EQ(back.onSide, h.onSide);
+        EXPECT_EQ(back.streamInts, h.streamInts);
+        EXPECT_EQ(back.codedBytes, h.codedBytes);
+        EXPECT_EQ(back.samplesCrc, h.samplesCrc);
+        EXPECT_EQ(back.codedCrc, h.codedCrc);
+    }
 }
 
 TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
@@ -74,12 +83,25 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
         {"0 rounds", [](FileHeader& h) { h.rounds = 0; }, "0 rounds are outside 1 to 20"},
         {"21 rounds", [](FileHeader& h) { h.rounds = 21; }, "21 rounds are outside 1 to 20"},
         {"maximum value 0", [](FileHeader& h) { h.maxval = 0; }, "maximum value 0 is outside 1 to 255"},
-        {"maximum value 256", [](FileHeader& h) { h.maxval = 256; }, "maximum value 256 is outside"},
+        {"maximum value 256 (version 1, two bytes)",
+         [](FileHeader& h) {
+             h.version = 1;
+             h.maxval = 256;
+         },
+         "maximum value 256 is outside"},
+        {"another coder", [](FileHeader& h) { h.coder = 1; }, "names coder 1; this decoder reads coder 0"},
+        {"intra mode for ctxcodec", [](FileHeader& h) { h.mode = codec::kIntraMode; }, "mode 0 is not ctxcodec's"},
         {"landscape on its side", [](FileHeader& h) { h.width = 60; }, "does not fit its 60 by 50 image"},
         {"portrait as given", [](FileHeader& h) { h.onSide = false; }, "(as given) does not fit"},
         {"no stream", [](FileHeader& h) { h.streamInts = 0; }, "declares 0 stream ints"},
         {"more ints than the bytes hold",
-         [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(100)) + 1; },
+         [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostSymbolIntsIn(100)) + 1; },
+         "more than its 100 coded bytes can hold"},
+        {"more ints than the bytes hold in version 1",
+         [](FileHeader& h) {
+             h.version = 1;
+             h.streamInts = static_cast<std::uint64_t>(codec::MostIntsIn(100)) + 1;
+         },
          "more than its 100 coded bytes can hold"},
         {"fewer ints than pixels", [](FileHeader& h) { h.streamInts = 1499; }, "needs more than its 1499"},
         {"more ints than ctxcodec writes for the image",
@@ -115,15 +137,23 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
 }
 
 TEST(FileHeader, RefusesAReservedByteOrOrientationOtherThanWritten) {
-    for (const std::size_t at : {std::size_t{18}, std::size_t{19}}) {
-        std::vector<std::uint8_t> file = FileOf(Sample());
-        file[at] = 2;
+    struct Case {
+        int version;
+        std::size_t at;
+        const char* message;
+    };
+    const Case cases[] = {{1, 18, "orientation byte"}, {1, 19, "orientation byte 1 or reserved byte"},
+                          {2, 17, "orientation byte"}, {2, 18, "names coder 2"}, {2, 19, "mode 2"}};
+    for (const Case& c : cases) {
+        FileHeader h = Sample();
+        h.version = c.version;
+        std::vector<std::uint8_t> file = FileOf(h);
+        file[c.at] = 2;
         const std::uint32_t crc = codec::Crc32(file.data(), 44);
         for (int k = 0; k < 4; ++k) file[44 + k] = static_cast<std::uint8_t>(crc >> (8 * k));
-        EXPECT_NE(testing_support::FatalMessage([&] { codec::ReadHeader(file.data(), file.size()); })
-                      .find("orientation byte"),
+        EXPECT_NE(testing_support::FatalMessage([&] { codec::ReadHeader(file.data(), file.size()); }).find(c.message),
                   std::string::npos)
-            << "byte " << at;
+            << "version " << c.version << ", byte " << c.at;
     }
 }
 

@@ -185,8 +185,8 @@ TEST(MojetteEncodeDecode, HelpAndVersionGoToStandardOutputWithStatus0) {
     const Case cases[] = {
         {"mojette-encode", "--help", "Usage: mojette-encode IMAGE OUT.mjc [-n N] [-r ROUNDS] [-v]\n"},
         {"mojette-decode", "--help", "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"},
-        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 1)\n"},
-        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 1)\n"},
+        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 2)\n"},
+        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 2)\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunIn(dir, c.program, {c.option});
@@ -383,7 +383,7 @@ TEST(MojetteDecode, AForgedFileCostsWhatItsBytesDecodeToNotWhatItsHeaderDeclares
         const char* message;
     };
     const Case cases[] = {
-        {"noise.mjc", "mojette-decode: ERROR: the coded data end after "},
+        {"noise.mjc", "mojette-decode: ERROR: the coded data "},  // end early, or are damaged
         {"zeros.mjc", "mojette-decode: ERROR: the file declares 9000000 stream ints, fewer than ctxcodec writes for "
                       "its image (106263821 at least).\n"},
     };

@@ -1,3 +1,5 @@
+// Both formats' coders of ctxcodec's stream: version 1's binary decisions
+// and version 2's multi-symbol models, over the same streams.
 #include "codec/stream_coder.hpp"
 
 #include <gtest/gtest.h>
@@ -7,15 +9,26 @@
 #include <random>
 #include <vector>
 
+#include "codec/symbol_stream_coder.hpp"
 #include "context/coded_stream.hpp"
 #include "lib/fatal.hpp"
 
 namespace {
 
-using codec::DecodeInts;
-using codec::EncodeInts;
 using codec::LayoutOf;
 using codec::StreamLayout;
+
+struct Coder {
+    const char* name;
+    std::vector<std::uint8_t> (*encode)(const int*, long, const StreamLayout&);
+    std::vector<int> (*decode)(const std::uint8_t*, std::size_t, long, const StreamLayout&);
+    long (*mostIntsIn)(std::size_t);
+    std::uint64_t (*mostBytesFor)(std::uint64_t);  // where the version has the bound
+};
+const Coder kCoders[] = {
+    {"version 1", codec::EncodeInts, codec::DecodeInts, codec::MostIntsIn, nullptr},
+    {"version 2", codec::EncodeSymbolInts, codec::DecodeSymbolInts, codec::MostSymbolIntsIn, codec::MostSymbolBytesFor},
+};
 
 // A stream laid out as ctxcodec lays it out: per round, N - 1 projections of
 // values closed by 1001, then the round's close (1001, or a bracketed list)
@@ -89,60 +102,95 @@ std::vector<StreamCase> Cases() {
 }
 
 TEST(StreamCoder, DecodesEveryStreamExactly) {
-    for (const StreamCase& c : Cases()) {
-        const long count = static_cast<long>(c.ints.size());
-        const std::vector<std::uint8_t> bytes = EncodeInts(c.ints.data(), count, c.layout);
-        EXPECT_EQ(DecodeInts(bytes.data(), bytes.size(), count, c.layout), c.ints) << c.name;
-        EXPECT_LE(count, codec::MostIntsIn(bytes.size())) << c.name;
-    }
+    for (const Coder& coder : kCoders)
+        for (const StreamCase& c : Cases()) {
+            const long count = static_cast<long>(c.ints.size());
+            const std::vector<std::uint8_t> bytes = coder.encode(c.ints.data(), count, c.layout);
+            EXPECT_EQ(coder.decode(bytes.data(), bytes.size(), count, c.layout), c.ints) << coder.name << ", " << c.name;
+            EXPECT_LE(count, coder.mostIntsIn(bytes.size())) << coder.name << ", " << c.name;
+            if (coder.mostBytesFor) {
+                EXPECT_LE(bytes.size(), coder.mostBytesFor(static_cast<std::uint64_t>(count))) << coder.name << ", " << c.name;
+            }
+        }
 }
 
 TEST(StreamCoder, CostsLessThanTheZerothOrderEntropyOfTheInts) {
     const StreamLayout layout = LayoutOf(200, 150, 4, 1);
     const std::vector<int> ints = LaidOutStream(layout, 153, 9, false);
     const long count = static_cast<long>(ints.size());
-    const std::vector<std::uint8_t> bytes = EncodeInts(ints.data(), count, layout);
     std::map<int, long> histogram;
     for (const int x : ints) ++histogram[x];
     double bits = 0;
     for (const auto& [x, n] : histogram) bits -= static_cast<double>(n) * std::log2(static_cast<double>(n) / count);
-    // The contexts tell the flat rows from the busy ones.
-    EXPECT_LT(8.0 * bytes.size(), 0.95 * bits) << count << " ints";
+    for (const Coder& coder : kCoders) {
+        const std::vector<std::uint8_t> bytes = coder.encode(ints.data(), count, layout);
+        // The contexts tell the flat rows from the busy ones.
+        EXPECT_LT(8.0 * bytes.size(), 0.95 * bits) << coder.name << ", " << count << " ints";
+    }
 }
 
 TEST(StreamCoder, RefusesAnIntOutsideTheAlphabet) {
     const StreamLayout layout = LayoutOf(20, 16, 4, 1);
-    for (const int x : {-1, codec::kLargestStreamInt + 1, 1 << 30}) {
-        const std::vector<int> ints = {0, 5, x, 7};
-        try {
-            EncodeInts(ints.data(), 4, layout);
-            ADD_FAILURE() << x << " was coded";
-        } catch (const FatalError& e) {
-            EXPECT_NE(std::string(e.what()).find("outside its alphabet"), std::string::npos) << e.what();
+    for (const Coder& coder : kCoders)
+        for (const int x : {-1, codec::kLargestStreamInt + 1, 1 << 30}) {
+            const std::vector<int> ints = {0, 5, x, 7};
+            try {
+                coder.encode(ints.data(), 4, layout);
+                ADD_FAILURE() << coder.name << ": " << x << " was coded";
+            } catch (const FatalError& e) {
+                EXPECT_NE(std::string(e.what()).find("outside its alphabet"), std::string::npos) << e.what();
+            }
         }
-    }
 }
 
 TEST(StreamCoder, RefusesBytesCutShortLengthenedOrForAnotherCount) {
     const StreamLayout layout = LayoutOf(20, 16, 4, 3);
     const std::vector<int> ints = LaidOutStream(layout, 19, 11, true);
     const long count = static_cast<long>(ints.size());
-    const std::vector<std::uint8_t> bytes = EncodeInts(ints.data(), count, layout);
+    enum class Length { Kept, LessOne, Half, OneMore };
     struct Damage {
         const char* name;
-        std::size_t size;
+        Length length;
         long count;
     };
     const Damage damages[] = {
-        {"cut by one byte", bytes.size() - 1, count}, {"cut by half", bytes.size() / 2, count},
-        {"one byte more", bytes.size() + 1, count},  {"more ints", bytes.size(), count + 5000},
-        {"fewer ints", bytes.size(), count / 2},
+        {"cut by one byte", Length::LessOne, count}, {"cut by half", Length::Half, count},
+        {"one byte more", Length::OneMore, count},   {"more ints", Length::Kept, count + 5000},
+        {"fewer ints", Length::Kept, count / 2},
     };
-    for (const Damage& d : damages) {
-        std::vector<std::uint8_t> changed(bytes);
-        changed.resize(d.size, 0x5A);
-        EXPECT_THROW(DecodeInts(changed.data(), changed.size(), d.count, layout), FatalError) << d.name;
+    for (const Coder& coder : kCoders) {
+        const std::vector<std::uint8_t> bytes = coder.encode(ints.data(), count, layout);
+        for (const Damage& d : damages) {
+            std::vector<std::uint8_t> changed(bytes);
+            const std::size_t n = bytes.size();
+            changed.resize(d.length == Length::LessOne ? n - 1
+                           : d.length == Length::Half  ? n / 2
+                           : d.length == Length::OneMore ? n + 1
+                                                         : n,
+                           0x5A);
+            EXPECT_THROW(coder.decode(changed.data(), changed.size(), d.count, layout), FatalError)
+                << coder.name << ", " << d.name;
+        }
     }
+}
+
+// Bytes of no coder: every int decoded lies in the alphabet, the decoder
+// reads within its bytes, and the end is a FatalError or a stream that a
+// checksum would then refuse.
+TEST(StreamCoder, DecodesRandomBytesWithinTheAlphabetOrRefusesThem) {
+    const StreamLayout layout = LayoutOf(20, 16, 4, 3);
+    std::mt19937 random(13);
+    for (const Coder& coder : kCoders)
+        for (int trial = 0; trial < 200; ++trial) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(1 + random() % 300));
+            for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+            const long count = 1 + static_cast<long>(random() % 2000);
+            try {
+                for (const int x : coder.decode(bytes.data(), bytes.size(), count, layout))
+                    ASSERT_TRUE(x >= 0 && x <= codec::kLargestStreamInt) << coder.name << ": " << x;
+            } catch (const FatalError&) {
+            }
+        }
 }
 
 }  // namespace
