@@ -95,7 +95,10 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
         {"portrait as given", [](FileHeader& h) { h.onSide = false; }, "(as given) does not fit"},
         {"no stream", [](FileHeader& h) { h.streamInts = 0; }, "declares 0 stream ints"},
         {"more ints than the bytes hold",
-         [](FileHeader& h) { h.streamInts = static_cast<std::uint64_t>(codec::MostSymbolIntsIn(100)) + 1; },
+         [](FileHeader& h) {
+             h.rounds = 20;  // so that ctxcodec could write that many ints for the image
+             h.streamInts = static_cast<std::uint64_t>(codec::MostSymbolIntsIn(100)) + 1;
+         },
          "more than its 100 coded bytes can hold"},
         {"more ints than the bytes hold in version 1",
          [](FileHeader& h) {
