@@ -202,22 +202,19 @@ struct ShiftMatch {
     int shift = 0;
 };
 
-// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, as the
-// correlation kernel reads them for `lanes` shifts from t0 on
-// (shift_correlation::Correlations): row r holds cell(j - r, t0 + 2 - q) at
-// rows[r * kRowStride + q], for the q that the lanes rounded up to whole
-// vectors read. Row j - 2 reads 0
-// above row 2, as in ReferenceRaster::neighbourhood. The cells are copied
-// straight from the buffer when all of them lie inside it, and read one by
-// one with the bounds of ReferenceRaster::cell otherwise.
-inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, int lanes, int* rows) {
-    using shift_correlation::kLaneBlock;
-    using shift_correlation::kRowStride;
-    const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, `count`
+// cells each, row r from rows[r * stride]: row r holds cell(j - r, t0 + 2 - q)
+// at rows[r * stride + q], the layout in which the correlation kernels read
+// candidates. Row j - 2 reads 0 above row 2, as in
+// ReferenceRaster::neighbourhood. The cells are copied straight from the
+// buffer when all of them lie inside it, and read one by one with the bounds
+// of ReferenceRaster::cell otherwise.
+inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, long count, long stride,
+                                  int* rows) {
     const long lowest = std::max(reference.lowest, 0L);
     const int rowsRead = j >= 2 ? 3 : 2;
     for (int r = 0; r < 3; ++r) {
-        int* row = rows + r * kRowStride;
+        int* row = rows + r * stride;
         if (r >= rowsRead) {
             std::fill(row, row + count, 0);
             continue;
@@ -225,10 +222,20 @@ inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long 
         const long first = reference.start + static_cast<long>(j - r) * reference.n + t0 + 2;  // q = 0
         if (first - (count - 1) >= lowest && first < reference.buffer->size()) {
             const int* cells = reference.buffer->cells() + first;
-            for (int q = 0; q < count; ++q) row[q] = cells[-q];
+            for (long q = 0; q < count; ++q) row[q] = cells[-q];
         } else {
-            for (int q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
+            for (long q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
         }
+    }
+}
+
+// Keeps the first of the best: correlations[l] is that of shift m0 + l.
+// Selects rather than branches: which shift wins is data, not a pattern.
+inline void KeepBest(const double* correlations, int lanes, int m0, ShiftMatch& best) {
+    for (int l = 0; l < lanes; ++l) {
+        const bool better = correlations[l] > best.correlation;
+        best.correlation = better ? correlations[l] : best.correlation;
+        best.shift = better ? m0 + l : best.shift;
     }
 }
 
@@ -243,17 +250,48 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
     alignas(32) double correlations[kLaneChunk];
     for (int m0 = 0; m0 < shifts; m0 += kLaneChunk) {
         const int lanes = std::min(kLaneChunk, shifts - m0);
-        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, lanes, rows);
+        const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, count, kRowStride, rows);
         Correlations(window, rows, lanes, correlations);
-        // Selects rather than branches: which shift wins is data, not a pattern.
-        for (int l = 0; l < lanes; ++l) {
-            const bool better = correlations[l] > best.correlation;
-            best.correlation = better ? correlations[l] : best.correlation;
-            best.shift = better ? m0 + l : best.shift;
-        }
+        KeepBest(correlations, lanes, m0, best);
     }
     return best;
 }
+
+// The searches of the cells 0 ... cells - 1 of one raster row j, with the
+// same matches as SearchShift: every reference position that they look at
+// (columns cells - 1 down to 1 - shifts) has its candidate's side of the
+// correlation computed once, not once for each of the cells whose search
+// looks at it (shift_correlation::SearchRow). load(), then each cell's
+// window record, then compute(), then search() for any cell; the reference
+// must not change in between.
+class RowSearch {
+public:
+    void load(const ReferenceRaster& reference, int j, int cells, int shifts) {
+        last_ = cells - 1;
+        shifts_ = shifts;
+        row_.prepare(cells + shifts - 1, cells);
+        ReversedReferenceRows(reference, j, last_, row_.rowStride(), row_.rowStride(), row_.rows());
+        const auto room = static_cast<std::size_t>(shifts) + shift_correlation::kLaneBlock;
+        if (correlations_.size() < room) correlations_.resize(room);
+    }
+    int* window(int k) { return row_.window(k); }
+    void compute() { row_.compute(); }
+
+    // The match of cell k, as SearchShift(reference, window k, j, k, shifts) finds it.
+    ShiftMatch search(int k) {
+        ShiftMatch best;
+        row_.correlate(k, last_ - k, shifts_, correlations_.data());
+        KeepBest(correlations_.data(), shifts_, 0, best);
+        return best;
+    }
+
+private:
+    shift_correlation::SearchRow row_;
+    std::vector<double> correlations_;
+    int last_ = 0;
+    int shifts_ = 1;
+};
 
 inline int ClampPrediction(int prediction, int N) {
     const int bound = 255 * N;
@@ -306,14 +344,15 @@ public:
             // Rows j0 - 2 and j0 - 1 bring a copy of the window to the state
             // it has in the sweep at row j0.
             RowWindow w = window;
-            int nb[kNeighbourhoodSize];
+            RowSearch search;
             for (int j = std::max(0, j0 - 2); j < j1; ++j) {
                 w.advance(buffer, r.index(j, 0), r.n, 3);
                 if (j < j0) continue;
-                for (int k = 0; k < r.cellsInRow(j); ++k) {
-                    w.neighbourhood(r.n, k, nb);
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
-                }
+                search.load(ref, j, r.cellsInRow(j), shifts);
+                for (int k = 0; k < r.cellsInRow(j); ++k) w.neighbourhood(r.n, k, search.window(k));
+                search.compute();
+                for (int k = 0; k < r.cellsInRow(j); ++k)
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(search.search(k));
             }
         });
     }
@@ -324,12 +363,13 @@ public:
     void planReadOnly(const Raster& r, const ReferenceRaster& ref, int shifts, double threshold, Record&& record) {
         start(r, shifts, threshold, true);
         ForRowBlocks(r, [&](int j0, int j1) {
-            int nb[kNeighbourhoodSize];
+            RowSearch search;
             for (int j = j0; j < j1; ++j) {
-                for (int k = 0; k < r.cellsInRow(j); ++k) {
-                    record(j, k, nb);
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
-                }
+                search.load(ref, j, r.cellsInRow(j), shifts);
+                for (int k = 0; k < r.cellsInRow(j); ++k) record(j, k, search.window(k));
+                search.compute();
+                for (int k = 0; k < r.cellsInRow(j); ++k)
+                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(search.search(k));
             }
         });
     }
