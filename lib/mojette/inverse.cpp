@@ -1,5 +1,6 @@
 #include "lib/mojette/inverse.hpp"
 
+#include <bit>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,7 @@
 // unknown pixel, and the bin gives its column. Bins are served from a stack of
 // those whose count has reached 1, so each pixel costs O(N) and the whole
 // reconstruction O(N*P*Q), in a bin state word and a stack entry per bin (8
-// bytes a bin up to 2^16 rows and 2^32 bins). Projections of an image give the
+// bytes a bin up to 2^16 rows and stack entries of 32 bits). Projections of an image give the
 // same pixels and leave the same bins in any order, so the result is that of
 // the sweep.
 
@@ -55,8 +56,25 @@ inline int Subtract(int bin, int value) {
     return static_cast<int>(static_cast<unsigned>(bin) - static_cast<unsigned>(value));
 }
 
+// The stack's entry for bin `offset` of slot g: the slot in the high bits,
+// above `shift` bits of offset (2^shift >= maxBins), so that taking a bin
+// from the stack costs a shift and a mask where dividing its buffer index by
+// maxBins took 16 to 18 ns a pixel. The stack order, and so the result on
+// any input, is the one of buffer indices.
+template <typename Index>
+struct StackEntries {
+    int shift;
+    Index mask;
+    Index of(int g, long offset) const { return (static_cast<Index>(g) << shift) | static_cast<Index>(offset); }
+    int slot(Index e) const { return static_cast<int>(e >> shift); }
+    long offset(Index e) const { return static_cast<long>(e & mask); }
+};
+
+// The bits of offset that the entries of slots of maxBins bins keep.
+int OffsetBits(long maxBins) { return maxBins > 1 ? std::bit_width(static_cast<unsigned long>(maxBins - 1)) : 0; }
+
 // Takes every reachable pixel, as described above, with Word states and
-// Index bin numbers (32 bits wherever they fit).
+// Index stack entries (32 bits wherever they fit).
 template <typename Word, typename Index>
 void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* proj, int P, int Q) {
     using S = PackedState<Word>;
@@ -68,11 +86,15 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
     // front of known pixels being far smaller than the image) cost no memory.
     const std::unique_ptr<Index[]> ready = std::make_unique_for_overwrite<Index[]>(total);
     long top = 0;
+    const int shift = OffsetBits(maxBins);
+    const StackEntries<Index> entries{shift, static_cast<Index>((Index{1} << shift) - 1)};
 
-    std::vector<long> zero(N);  // index of raw offset 0 of projection g in the buffer
-    std::vector<long> p(N);
+    // Per projection g: the index of raw offset 0 in the buffer, its offset
+    // in the slot (the same in a stack entry's offset bits), and p.
+    std::vector<long> zero(N), zeroOffset(N), p(N);
     for (int g = 0; g < N; ++g) {
-        zero[g] = static_cast<long>(g) * maxBins + std::labs(static_cast<long>(proj[g].minOffset));
+        zeroOffset[g] = std::labs(static_cast<long>(proj[g].minOffset));
+        zero[g] = static_cast<long>(g) * maxBins + zeroOffset[g];
         p[g] = proj[g].p;
     }
 
@@ -82,23 +104,29 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
             for (int x = 0; x < P; ++x) row[x] = (row[x] + S::kOne) ^ static_cast<Word>(y);
         }
     }
-    for (long b = 0; b < total; ++b)
-        if (S::unknown(state[b]) == 1) ready[top++] = static_cast<Index>(b);
+    for (int g = 0; g < N; ++g) {
+        const Word* slot = state.data() + static_cast<long>(g) * maxBins;
+        for (long o = 0; o < maxBins; ++o)
+            if (S::unknown(slot[o]) == 1) ready[top++] = entries.of(g, o);
+    }
 
     while (top > 0) {
-        const long b = static_cast<long>(ready[--top]);
+        const Index e = ready[--top];
+        const int slot = entries.slot(e);
+        const long offset = entries.offset(e);
+        const long b = static_cast<long>(slot) * maxBins + offset;
         if (S::unknown(state[b]) != 1) continue;  // its last pixel came from another projection
         const int y = S::rowXor(state[b]);
-        const long slot = b / maxBins;
-        const int x = static_cast<int>(b - zero[slot] - y * p[slot]);
+        const int x = static_cast<int>(offset - zeroOffset[slot] - y * p[slot]);
         const int v = projections[b];
         image[static_cast<long>(y) * P + x] = v;
         for (int g = 0; g < N; ++g) {
-            const long bg = zero[g] + y * p[g] + x;
+            const long along = y * p[g] + x;  // from raw offset 0
+            const long bg = zero[g] + along;
             projections[bg] = Subtract(projections[bg], v);
             Word& s = state[bg];
             s = (s - S::kOne) ^ static_cast<Word>(y);
-            if (S::unknown(s) == 1) ready[top++] = static_cast<Index>(bg);
+            if (S::unknown(s) == 1) ready[top++] = entries.of(g, zeroOffset[g] + along);
         }
     }
 }
@@ -118,9 +146,9 @@ int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, P
     if (N <= 0 || P <= 0 || Q <= 0) return N + Q;
     CheckSlots(proj, N, maxBins, P, Q);
 
-    const long total = static_cast<long>(N) * maxBins;
     const bool narrowState = Q < (1 << 16);
-    const bool narrowIndex = total <= 0xffffffffL;
+    // Stack entries of 32 bits hold every slot number above the offset bits.
+    const bool narrowIndex = (static_cast<unsigned long>(N) << OffsetBits(maxBins)) <= 0x100000000UL;
     if (narrowState && narrowIndex) {
         Peel<std::uint32_t, std::uint32_t>(image, projections, N, maxBins, proj, P, Q);
     } else if (narrowState) {
