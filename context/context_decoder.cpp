@@ -59,14 +59,12 @@ void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read, B
     const Raster r = single::RasterOf(buffer, i, buffer.param(i).p);
     const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
     context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
-    single::RowSearch search;
     for (int e = 0; e < r.rows; ++e) {
         beforeRow(e);
         const int cells = r.cellsInRow(e);
-        search.load(ref, e, cells, N);
         for (int f = 0; f < cells; ++f) {
             raster.current = r.index(e, f);
-            const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, search, e, f, N);
+            const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, e, f, N);
             buffer.at(raster.current) = prediction + UnmapError(CheckedCode(read(), s, i), prediction, s);
         }
         afterRow(e, static_cast<long>(e) * r.n + cells);

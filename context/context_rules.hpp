@@ -2,7 +2,6 @@
 // The per-bin prediction rules of the context coder. The decoder of ctxcodec
 // calls the same rules on the bins it has rebuilt, so that every prediction
 // comes out exactly as the coder made it.
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -129,18 +128,6 @@ template <class Form>
 int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
                           const single::ShiftPlan& plan, int e, int f, int N) {
     return StreamPrediction<Form>(raster, ref, e, f, N, [&](const int* nb) { return plan.shift(ref, nb, e, f); });
-}
-
-// A decoder's form: the searches of row e from `search`, loaded with row e
-// of `ref` and the row's cells once the reference rows it reads are rebuilt.
-template <class Form>
-int InterStreamPrediction(const CodedRaster<Form::decodable>& raster, const single::ReferenceRaster& ref,
-                          single::RowSearch& search, int e, int f, int N) {
-    return StreamPrediction<Form>(raster, ref, e, f, N, [&](const int* nb) {
-        std::copy(nb, nb + kNeighbourhoodSize, search.window(f));
-        const single::ShiftMatch match = search.searchAlone(f);
-        return match.correlation > MatchThreshold(N) ? match.shift : -1;
-    });
 }
 
 // In-place coders, projection i < N - 1, bin (e, f) from the row window,

@@ -261,42 +261,35 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
 // The searches of the cells 0 ... cells - 1 of one raster row j, with the
 // same matches as SearchShift: every reference position that they look at
 // (columns cells - 1 down to 1 - shifts) has its candidate's side of the
-// correlation computed once, when the row is loaded, not once for each of
-// the cells whose search looks at it (shift_correlation::SearchRow); the
-// reference must not change after load(). Then either every cell's window
-// record, compute() and search() for any cell, or for one cell at a time
-// (a decoder, whose windows are the bins it rebuilds) its record and
-// searchAlone().
+// correlation computed once, not once for each of the cells whose search
+// looks at it (shift_correlation::SearchRow). load(), then each cell's
+// window record, then compute(), then search() for any cell; the reference
+// must not change in between.
 class RowSearch {
 public:
     void load(const ReferenceRaster& reference, int j, int cells, int shifts) {
-        cells_ = cells;
+        last_ = cells - 1;
         shifts_ = shifts;
         row_.prepare(cells + shifts - 1, cells);
-        ReversedReferenceRows(reference, j, cells - 1, row_.rowStride(), row_.rowStride(), row_.rows());
-        row_.computeCandidates();
+        ReversedReferenceRows(reference, j, last_, row_.rowStride(), row_.rowStride(), row_.rows());
         const auto room = static_cast<std::size_t>(shifts) + shift_correlation::kLaneBlock;
         if (correlations_.size() < room) correlations_.resize(room);
     }
     int* window(int k) { return row_.window(k); }
-    void compute() { row_.computeWindows(0, cells_); }
+    void compute() { row_.compute(); }
 
     // The match of cell k, as SearchShift(reference, window k, j, k, shifts) finds it.
     ShiftMatch search(int k) {
         ShiftMatch best;
-        row_.correlate(k, cells_ - 1 - k, shifts_, correlations_.data());
+        row_.correlate(k, last_ - k, shifts_, correlations_.data());
         KeepBest(correlations_.data(), shifts_, 0, best);
         return best;
-    }
-    ShiftMatch searchAlone(int k) {
-        row_.computeWindows(k, k + 1);
-        return search(k);
     }
 
 private:
     shift_correlation::SearchRow row_;
     std::vector<double> correlations_;
-    int cells_ = 1;
+    int last_ = 0;
     int shifts_ = 1;
 };
 

@@ -54,24 +54,15 @@ void SearchRow::prepare(int positions, int cells) {
     MakeRoom(windowSides_, kCells * windowStride_);
 }
 
-void SearchRow::computeCandidates() {
-    const auto count = static_cast<int>(candidateStride_);
+void SearchRow::compute() {
+    const auto candidates = static_cast<int>(candidateStride_);
+    const auto windows = static_cast<int>(windowStride_);
     if (HasAvx2()) {
-        CandidateSidesAvx2(rows_.data(), rowStride(), count, candidates_.data(), candidateStride_);
+        CandidateSidesAvx2(rows_.data(), rowStride(), candidates, candidates_.data(), candidateStride_);
+        WindowSidesAvx2(windows_.data(), windows, windowSides_.data(), windowStride_);
     } else {
-        CandidateSidesBaseline(rows_.data(), rowStride(), count, candidates_.data(), candidateStride_);
-    }
-}
-
-void SearchRow::computeWindows(int from, int to) {
-    const int first = from / kLaneBlock * kLaneBlock;
-    const int count = static_cast<int>(WholeVectors(to - first));
-    const int* records = windows_.data() + static_cast<long>(first) * kRecord;
-    double* sides = windowSides_.data() + first;
-    if (HasAvx2()) {
-        WindowSidesAvx2(records, count, sides, windowStride_);
-    } else {
-        WindowSidesBaseline(records, count, sides, windowStride_);
+        CandidateSidesBaseline(rows_.data(), rowStride(), candidates, candidates_.data(), candidateStride_);
+        WindowSidesBaseline(windows_.data(), windows, windowSides_.data(), windowStride_);
     }
 }
 

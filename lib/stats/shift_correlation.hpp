@@ -58,14 +58,10 @@ public:
     // rowStride() cells.
     int* rows() { return rows_.data(); }
     long rowStride() const { return candidateStride_ + 4; }
-    // The record of window k (13 ints, cells 1 ... 12 read), to fill; k <
-    // the cells prepared.
+    // The record of window k (13 ints, cells 1 ... 12 read), to fill.
     int* window(int k) { return windows_.data() + static_cast<long>(k) * kRecord; }
-    // Computes every candidate's side from the rows filled.
-    void computeCandidates();
-    // Computes the sides of windows from ... to - 1 (and of the others in
-    // their vectors of four) from their records filled.
-    void computeWindows(int from, int to);
+    // Computes every candidate's side and every window's side from what was filled.
+    void compute();
     // Writes CrossCorrelation(window k, candidate first + l, ., 12) to out[l]
     // for l = 0 ... lanes - 1, first + lanes <= positions; out must have room
     // for lanes rounded up to kLaneBlock.

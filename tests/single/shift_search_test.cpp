@@ -1,5 +1,5 @@
 // The fast shift searches, one cell at a time (SearchShift) and a row at a
-// time (RowSearch, as the plans and the decoders search), against their plain reading: the
+// time (RowSearch, as the plans search), against their plain reading: the
 // same shift and the same correlation, bit for bit, over random and real
 // rasters, every N from 1 to 64 (and past one lane chunk), ties, and
 // correlations exactly at the coders' thresholds; both builds of the kernels.
@@ -50,26 +50,20 @@ long ExpectPlainMatches(const ProjectionBuffer& buffer, long rasterStart, int n,
     const ReferenceRaster ref{&buffer, refStart, n + 1, lowest};
     long matched = 0;
     int window[kNeighbourhoodSize];
-    // One of each for all rows, as a plan and a decoder keep them: a row's
-    // windows all at once, and one window at a time.
-    single::RowSearch search, alone;
+    single::RowSearch search;  // one for all rows, as a plan keeps it
     for (int j = 0; j < rows; ++j) {
         search.load(ref, j, n, shifts);
-        alone.load(ref, j, n, shifts);
         for (int k = 0; k < n; ++k) own.neighbourhood(j, k, search.window(k));
         search.compute();
         for (int k = 0; k < n; ++k) {
             own.neighbourhood(j, k, window);
-            own.neighbourhood(j, k, alone.window(k));
             const ShiftMatch cell = single::SearchShift(ref, window, j, k, shifts);
             const ShiftMatch row = search.search(k);
-            const ShiftMatch one = alone.searchAlone(k);
             const ShiftMatch slow = plain::SearchShift(ref, window, j, k, shifts);
-            if (!Same(cell, slow) || !Same(row, slow) || !Same(one, slow)) {
+            if (!Same(cell, slow) || !Same(row, slow)) {
                 ADD_FAILURE() << what << " N=" << shifts << " bin (" << j << ", " << k << "): shift " << cell.shift
                               << " correlation " << cell.correlation << ", by rows shift " << row.shift
-                              << " correlation " << row.correlation << ", alone shift " << one.shift
-                              << " correlation " << one.correlation << ", plain shift " << slow.shift
+                              << " correlation " << row.correlation << ", plain shift " << slow.shift
                               << " correlation " << slow.correlation;
                 return matched;
             }
