@@ -65,10 +65,9 @@ void SearchRaster(benchmark::State& state) {
         int window[kNeighbourhoodSize];
         for (int j = 1; j < r.rows; ++j) {
             if constexpr (kForm == Form::kRow) {
-                search.load(ref, j, r.cellsInRow(j), N);
-                for (int k = 0; k < r.cellsInRow(j); ++k) own.neighbourhood(j, k, search.window(k));
-                search.compute();
-                for (int k = 0; k < r.cellsInRow(j); ++k) sum += search.search(k).shift;
+                search.searchRow(
+                    ref, j, r.cellsInRow(j), N, [&](int k, int* nb) { own.neighbourhood(j, k, nb); },
+                    [&](int, const single::ShiftMatch& m) { sum += m.shift; });
                 continue;
             }
             for (int k = 0; k < r.cellsInRow(j); ++k) {

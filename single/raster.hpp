@@ -258,38 +258,55 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
     return best;
 }
 
-// The searches of the cells 0 ... cells - 1 of one raster row j, with the
-// same matches as SearchShift: every reference position that they look at
-// (columns cells - 1 down to 1 - shifts) has its candidate's side of the
-// correlation computed once, not once for each of the cells whose search
-// looks at it (shift_correlation::SearchRow). load(), then each cell's
-// window record, then compute(), then search() for any cell; the reference
-// must not change in between.
+// The searches of the cells of one raster row j, with the same matches as
+// SearchShift: every reference position that they look at has its
+// candidate's side of the correlation computed once, not once for each of
+// the cells whose search looks at it (shift_correlation::SearchRow). A row
+// is searched kSpan cells at a time, so that what is kept stays small
+// however long the rows are, at the cost of computing the shifts - 1
+// positions that two spans share twice.
 class RowSearch {
 public:
-    void load(const ReferenceRaster& reference, int j, int cells, int shifts) {
-        last_ = cells - 1;
+    static constexpr int kSpan = 256;
+
+    // Searches cells 0 ... cells - 1 of row j in `reference` over the shifts
+    // 0 ... shifts - 1: record(k, nb) fills the window record of cell k, then
+    // found(k, match) takes its match. The reference must not change
+    // meanwhile.
+    template <typename Record, typename Found>
+    void searchRow(const ReferenceRaster& reference, int j, int cells, int shifts, Record&& record,
+                   Found&& found) {
+        for (int k0 = 0; k0 < cells; k0 += kSpan) {
+            const int k1 = std::min(cells, k0 + kSpan);
+            load(reference, j, k0, k1, shifts);
+            for (int k = k0; k < k1; ++k) record(k, row_.window(k - k0));
+            row_.compute();
+            for (int k = k0; k < k1; ++k) found(k, match(k1 - 1 - k));
+        }
+    }
+
+private:
+    // Cells k0 ... k1 - 1 look at the columns k1 - 1 down to k0 + 1 - shifts,
+    // candidate q being column k1 - 1 - q.
+    void load(const ReferenceRaster& reference, int j, int k0, int k1, int shifts) {
         shifts_ = shifts;
-        row_.prepare(cells + shifts - 1, cells);
-        ReversedReferenceRows(reference, j, last_, row_.rowStride(), row_.rowStride(), row_.rows());
+        row_.prepare(k1 - k0 + shifts - 1, k1 - k0);
+        ReversedReferenceRows(reference, j, k1 - 1, row_.rowStride(), row_.rowStride(), row_.rows());
         const auto room = static_cast<std::size_t>(shifts) + shift_correlation::kLaneBlock;
         if (correlations_.size() < room) correlations_.resize(room);
     }
-    int* window(int k) { return row_.window(k); }
-    void compute() { row_.compute(); }
 
-    // The match of cell k, as SearchShift(reference, window k, j, k, shifts) finds it.
-    ShiftMatch search(int k) {
+    // The match of the window loaded whose shift 0 is candidate `first`.
+    ShiftMatch match(int first) {
         ShiftMatch best;
-        row_.correlate(k, last_ - k, shifts_, correlations_.data());
+        const int k = row_.windows() - 1 - first;
+        row_.correlate(k, first, shifts_, correlations_.data());
         KeepBest(correlations_.data(), shifts_, 0, best);
         return best;
     }
 
-private:
     shift_correlation::SearchRow row_;
     std::vector<double> correlations_;
-    int last_ = 0;
     int shifts_ = 1;
 };
 
@@ -348,11 +365,9 @@ public:
             for (int j = std::max(0, j0 - 2); j < j1; ++j) {
                 w.advance(buffer, r.index(j, 0), r.n, 3);
                 if (j < j0) continue;
-                search.load(ref, j, r.cellsInRow(j), shifts);
-                for (int k = 0; k < r.cellsInRow(j); ++k) w.neighbourhood(r.n, k, search.window(k));
-                search.compute();
-                for (int k = 0; k < r.cellsInRow(j); ++k)
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(search.search(k));
+                search.searchRow(
+                    ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { w.neighbourhood(r.n, k, nb); },
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
             }
         });
     }
@@ -365,11 +380,9 @@ public:
         ForRowBlocks(r, [&](int j0, int j1) {
             RowSearch search;
             for (int j = j0; j < j1; ++j) {
-                search.load(ref, j, r.cellsInRow(j), shifts);
-                for (int k = 0; k < r.cellsInRow(j); ++k) record(j, k, search.window(k));
-                search.compute();
-                for (int k = 0; k < r.cellsInRow(j); ++k)
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(search.search(k));
+                search.searchRow(
+                    ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { record(j, k, nb); },
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
             }
         });
     }

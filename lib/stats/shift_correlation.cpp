@@ -47,6 +47,7 @@ void MakeRoom(std::vector<T>& cells, long count) {
 
 void SearchRow::prepare(int positions, int cells) {
     candidateStride_ = WholeVectors(positions) + kLaneBlock;
+    cells_ = cells;
     windowStride_ = WholeVectors(cells);
     MakeRoom(rows_, 3 * rowStride());
     MakeRoom(candidates_, kCells * candidateStride_);

@@ -51,6 +51,7 @@ public:
     // 1 (each at least 1). Allocates only when the row is longer than any
     // before.
     void prepare(int positions, int cells);
+    int windows() const { return cells_; }
     // The reversed rows of the candidates to fill, in Correlations' layout
     // with rowStride() in place of kRowStride: row r holds reference row j -
     // r, and candidate q's cell at column offset o (-2 ... 2) lies at
@@ -71,6 +72,7 @@ public:
 
 private:
     long candidateStride_ = 0;      // positions rounded up to whole vectors, and one vector more
+    int cells_ = 0;                 // windows prepared
     long windowStride_ = 0;         // cells rounded up to whole vectors
     std::vector<int> rows_;         // 3 rows of rowStride()
     std::vector<int> windows_;      // windowStride_ records

@@ -33,10 +33,11 @@ bool Same(const ShiftMatch& a, const ShiftMatch& b) {
 // searching with the same window.
 ShiftMatch RowMatch(const ReferenceRaster& ref, const int* window, int j, int k, int shifts) {
     single::RowSearch search;
-    search.load(ref, j, k + 1, shifts);
-    for (int c = 0; c <= k; ++c) std::copy(window, window + kNeighbourhoodSize, search.window(c));
-    search.compute();
-    return search.search(k);
+    ShiftMatch found;
+    search.searchRow(
+        ref, j, k + 1, shifts, [&](int, int* nb) { std::copy(window, window + kNeighbourhoodSize, nb); },
+        [&](int c, const ShiftMatch& m) { found = c == k ? m : found; });
+    return found;
 }
 
 // Searches every bin of a raster of row length n over `rows` rows, whose
@@ -51,14 +52,15 @@ long ExpectPlainMatches(const ProjectionBuffer& buffer, long rasterStart, int n,
     long matched = 0;
     int window[kNeighbourhoodSize];
     single::RowSearch search;  // one for all rows, as a plan keeps it
+    std::vector<ShiftMatch> byRow(n);
     for (int j = 0; j < rows; ++j) {
-        search.load(ref, j, n, shifts);
-        for (int k = 0; k < n; ++k) own.neighbourhood(j, k, search.window(k));
-        search.compute();
+        search.searchRow(
+            ref, j, n, shifts, [&](int k, int* nb) { own.neighbourhood(j, k, nb); },
+            [&](int k, const ShiftMatch& m) { byRow[k] = m; });
         for (int k = 0; k < n; ++k) {
             own.neighbourhood(j, k, window);
             const ShiftMatch cell = single::SearchShift(ref, window, j, k, shifts);
-            const ShiftMatch row = search.search(k);
+            const ShiftMatch row = byRow[k];
             const ShiftMatch slow = plain::SearchShift(ref, window, j, k, shifts);
             if (!Same(cell, slow) || !Same(row, slow)) {
                 ADD_FAILURE() << what << " N=" << shifts << " bin (" << j << ", " << k << "): shift " << cell.shift
@@ -110,6 +112,23 @@ TEST(ShiftSearch, MatchesThePlainReadingOnRandomRasters) {
             ExpectPlainMatches(buffer, maxBins, n, rows, 2 * maxBins, 2 * maxBins, N, what + " causal");
             ExpectPlainMatches(buffer, maxBins, n, rows, 0, 0, N, what + " at the start");
         }
+    }
+}
+
+// Rows longer than the row search's span are searched a span at a time:
+// the matches on both sides of each border are the plain reading's.
+TEST(ShiftSearch, RowsLongerThanASpanMatchThePlainReading) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 255 * 8);
+    const int n = 2 * single::RowSearch::kSpan + 37;
+    const long maxBins = 3L * (n + 1) + 5;
+    std::vector<int> cells(3 * maxBins);
+    for (int& x : cells) x = value(random);
+    const ProjectionBuffer buffer(cells.data(), 2, maxBins);
+    for (int N : {1, 2, 5, 8, 64, 65}) {
+        const std::string what = "n=" + std::to_string(n);
+        ExpectPlainMatches(buffer, maxBins, n, 3, 2 * maxBins, 0, N, what + " ahead");
+        ExpectPlainMatches(buffer, maxBins, n, 3, 2 * maxBins, 2 * maxBins, N, what + " causal");
     }
 }
 
