@@ -7,9 +7,10 @@
 // (N = 8, wall time); then the ratios plain / cell, cell / row of each N and
 // 1 thread / t threads, from the same run.
 //
-//   build/bin/shift_search_bench [--benchmark_filter=...]
+//   build/bin/shift_search_bench [--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -109,13 +110,19 @@ BENCHMARK(Cell)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond
 BENCHMARK(Row)->Arg(8)->Arg(16)->Arg(40)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(Planned)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration beside the console's lines.
+// Keeps each benchmark's best time per iteration over its repetitions
+// beside the console's lines: on a shared machine the best is the least
+// disturbed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times_[run.benchmark_name()] =
-                run.benchmark_name().rfind("Planned/", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate) continue;
+            const std::string name = run.benchmark_name();
+            const double time = name.rfind("Planned/", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            const auto [at, added] = times_.emplace(name, time);
+            if (!added) at->second = std::min(at->second, time);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
