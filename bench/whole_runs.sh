@@ -3,7 +3,10 @@
 # ...) so that a drift of the machine's speed cancels, the median ratio
 # printed; wall seconds, and peak memory from /usr/bin/time.
 #
-#   bench/whole_runs.sh BIN_DIR [RUNS]      (BIN_DIR: build/bin of a Release build)
+#   bench/whole_runs.sh BIN_DIR [RUNS] [codec]   (BIN_DIR: build/bin of a Release build)
+#
+# With "codec" only the lines of the coded file and ctxcodec against CharLS,
+# and the peaks, are measured.
 #
 # Lines:
 #   - every INTER program at 2048x2048, N = 8, against its own INTRA run, on
@@ -11,12 +14,17 @@
 #   - the main job (ctxcodec, data/camera.pgm, N = 8, 2 rounds) against
 #     CharLS encoding the same image (BIN_DIR/jpegls_encode);
 #   - lococode on data/camera.pgm at N = 64, INTER against INTRA, 8 threads;
-#   - ctxcodec's peak memory at 2048x2048, N = 8, 2 rounds;
+#   - ctxcodec and mojette-encode (its defaults, N = 8 and 2 rounds) against
+#     CharLS at 512x512 and 2048x2048, 8 threads, and mojette-decode against
+#     CharLS encoding (there is no CharLS decoder here);
+#   - peak memory of ctxcodec, mojette-encode and mojette-decode at 2048x2048,
+#     N = 8, 2 rounds, in MiB and bytes a pixel;
 #   - time of 2048x2048 against 512x512 runs (16 times the pixels), INTER, 8 threads.
 # The 2048x2048 image is data/camera.pgm tiled 4 by 4, made in a temporary folder.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 runs=${2:-5}
+only=${3:-all}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,24 +79,51 @@ pair() {
 
 echo "cores: $(nproc); runs per figure: $runs (medians)"
 printf '%-34s %9s %9s %8s\n' "A against B" "A s" "B s" "A/B"
-for program in gapcode caliccode dpcm3code lococode lococode2 stcode stdcode ctxcode; do
-    [ -x "$bin/$program" ] || continue
-    for threads in 8 1; do
-        pair "$program 2048 INTER/INTRA ${threads}t" "$threads" "$bin/$program 2048 2048 img2048.pgm 8 1" \
-            "$threads" "$bin/$program 2048 2048 img2048.pgm 8 0"
+if [ "$only" != codec ]; then
+    for program in gapcode caliccode dpcm3code lococode lococode2 stcode stdcode ctxcode; do
+        [ -x "$bin/$program" ] || continue
+        for threads in 8 1; do
+            pair "$program 2048 INTER/INTRA ${threads}t" "$threads" "$bin/$program 2048 2048 img2048.pgm 8 1" \
+                "$threads" "$bin/$program 2048 2048 img2048.pgm 8 0"
+        done
     done
-done
+fi
 if [ -x "$bin/jpegls_encode" ]; then
     for threads in 8 1; do
         pair "ctxcodec camera N8 2r/CharLS ${threads}t" "$threads" "$bin/ctxcodec 512 512 camera.pgm 8 2" \
             1 "$bin/jpegls_encode camera.pgm out.jls"
     done
+    pair "ctxcodec 2048 N8 2r/CharLS 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" \
+        1 "$bin/jpegls_encode img2048.pgm out.jls"
+    if [ -x "$bin/mojette-encode" ]; then
+        "$bin/mojette-encode" camera.pgm camera.mjc
+        "$bin/mojette-encode" img2048.pgm img2048.mjc
+        for image in camera img2048; do
+            pair "mojette-encode $image/CharLS 8t" 8 "$bin/mojette-encode $image.pgm out.mjc" \
+                1 "$bin/jpegls_encode $image.pgm out.jls"
+            pair "mojette-decode $image/CharLS enc 8t" 8 "$bin/mojette-decode $image.mjc out.pgm" \
+                1 "$bin/jpegls_encode $image.pgm out.jls"
+        done
+    fi
 fi
-pair "lococode camera N64 INTER/INTRA 8t" 8 "$bin/lococode 512 512 camera.pgm 64 1" \
-    8 "$bin/lococode 512 512 camera.pgm 64 0"
-pair "gapcode INTER 2048/512 8t" 8 "$bin/gapcode 2048 2048 img2048.pgm 8 1" 8 "$bin/gapcode 512 512 camera.pgm 8 1"
-pair "ctxcodec 2r 2048/512 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" 8 "$bin/ctxcodec 512 512 camera.pgm 8 2"
+if [ "$only" != codec ]; then
+    pair "lococode camera N64 INTER/INTRA 8t" 8 "$bin/lococode 512 512 camera.pgm 64 1" \
+        8 "$bin/lococode 512 512 camera.pgm 64 0"
+    pair "gapcode INTER 2048/512 8t" 8 "$bin/gapcode 2048 2048 img2048.pgm 8 1" 8 "$bin/gapcode 512 512 camera.pgm 8 1"
+    pair "ctxcodec 2r 2048/512 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" 8 "$bin/ctxcodec 512 512 camera.pgm 8 2"
+fi
 
-peaks=()
-for _ in $(seq 3); do peaks+=("$(timed 8 "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2 | cut -d' ' -f2)"); done
-printf 'ctxcodec 2048 N8 2r peak memory: %.1f MiB\n' "$(printf '%s\n' "${peaks[@]}" | median | awk '{ print $1 / 1024 }')"
+# peak LABEL COMMAND...: the median of three peaks, in MiB and bytes a pixel of the 2048x2048 image.
+peak() {
+    local label=$1 peaks=()
+    shift
+    for _ in $(seq 3); do peaks+=("$(timed 8 "$@" | cut -d' ' -f2)"); done
+    printf '%s 2048 N8 2r peak memory: %s\n' "$label" "$(printf '%s\n' "${peaks[@]}" | median |
+        awk '{ printf "%.1f MiB, %.1f bytes a pixel", $1 / 1024, $1 * 1024 / (2048 * 2048) }')"
+}
+peak ctxcodec "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2
+if [ -x "$bin/mojette-encode" ]; then
+    "$bin/mojette-encode" img2048.pgm img2048.mjc
+    peak mojette-encode "$bin/mojette-encode" img2048.pgm out.mjc
+    peak mojette-decode "$bin/mojette-decode" img2048.mjc out.pgm
+fi

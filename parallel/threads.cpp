@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,28 @@ private:
     std::exception_ptr failure_;
 };
 
+// A forked child runs on the forking thread alone: the helpers the pool
+// would wait for are the parent's, and its locks may have been held by them
+// at the fork. The child takes a pool of its own and leaves the parent's as
+// it was (never destroyed: its threads are not the child's to join). Python's
+// multiprocessing, for one, forks processes that then run the coders.
+Pool* gPool = nullptr;
+Pool* gParentsPool = nullptr;  // kept reachable, not leaked
+
+void TakeFreshPoolAfterFork() {
+    gParentsPool = gPool;
+    gPool = new Pool;
+}
+
+Pool& ThePool() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gPool = new Pool;
+        pthread_atfork(nullptr, nullptr, TakeFreshPoolAfterFork);
+    });
+    return *gPool;
+}
+
 }  // namespace
 
 void ForBlocks(long count, long grain, const std::function<void(long, long)>& body) {
@@ -143,8 +166,7 @@ void ForBlocks(long count, long grain, const std::function<void(long, long)>& bo
         body(0, count);
         return;
     }
-    static Pool pool;
-    if (!pool.run(count, grain, threads, body)) body(0, count);
+    if (!ThePool().run(count, grain, threads, body)) body(0, count);
 }
 
 }  // namespace parallel

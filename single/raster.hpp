@@ -200,22 +200,19 @@ struct ShiftMatch {
     int shift = 0;
 };
 
-// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, as the
-// correlation kernel reads them for `lanes` shifts from t0 on
-// (shift_correlation::Correlations): row r holds cell(j - r, t0 + 2 - q) at
-// rows[r * kRowStride + q], for the q that the lanes rounded up to whole
-// vectors read. Row j - 2 reads 0
-// above row 2, as in ReferenceRaster::neighbourhood. The cells are copied
-// straight from the buffer when all of them lie inside it, and read one by
-// one with the bounds of ReferenceRaster::cell otherwise.
-inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, int lanes, int* rows) {
-    using shift_correlation::kLaneBlock;
-    using shift_correlation::kRowStride;
-    const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+// Reference rows j, j - 1 and j - 2 from column t0 + 2 leftwards, `count`
+// cells each, row r from rows[r * stride]: row r holds cell(j - r, t0 + 2 - q)
+// at rows[r * stride + q], the layout in which the correlation kernels read
+// candidates. Row j - 2 reads 0 above row 2, as in
+// ReferenceRaster::neighbourhood. The cells are copied straight from the
+// buffer when all of them lie inside it, and read one by one with the bounds
+// of ReferenceRaster::cell otherwise.
+inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long t0, long count, long stride,
+                                  int* rows) {
     const long lowest = std::max(reference.lowest, 0L);
     const int rowsRead = j >= 2 ? 3 : 2;
     for (int r = 0; r < 3; ++r) {
-        int* row = rows + r * kRowStride;
+        int* row = rows + r * stride;
         if (r >= rowsRead) {
             std::fill(row, row + count, 0);
             continue;
@@ -223,10 +220,20 @@ inline void ReversedReferenceRows(const ReferenceRaster& reference, int j, long 
         const long first = reference.start + static_cast<long>(j - r) * reference.n + t0 + 2;  // q = 0
         if (first - (count - 1) >= lowest && first < reference.buffer->size()) {
             const int* cells = reference.buffer->cells() + first;
-            for (int q = 0; q < count; ++q) row[q] = cells[-q];
+            for (long q = 0; q < count; ++q) row[q] = cells[-q];
         } else {
-            for (int q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
+            for (long q = 0; q < count; ++q) row[q] = reference.cell(j - r, t0 + 2 - q);
         }
+    }
+}
+
+// Keeps the first of the best: correlations[l] is that of shift m0 + l.
+// Selects rather than branches: which shift wins is data, not a pattern.
+inline void KeepBest(const double* correlations, int lanes, int m0, ShiftMatch& best) {
+    for (int l = 0; l < lanes; ++l) {
+        const bool better = correlations[l] > best.correlation;
+        best.correlation = better ? correlations[l] : best.correlation;
+        best.shift = better ? m0 + l : best.shift;
     }
 }
 
@@ -241,17 +248,65 @@ inline ShiftMatch SearchShift(const ReferenceRaster& reference, const int* windo
     alignas(32) double correlations[kLaneChunk];
     for (int m0 = 0; m0 < shifts; m0 += kLaneChunk) {
         const int lanes = std::min(kLaneChunk, shifts - m0);
-        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, lanes, rows);
+        const int count = (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock + 4;
+        ReversedReferenceRows(reference, j, static_cast<long>(k) - m0, count, kRowStride, rows);
         Correlations(window, rows, lanes, correlations);
-        // Selects rather than branches: which shift wins is data, not a pattern.
-        for (int l = 0; l < lanes; ++l) {
-            const bool better = correlations[l] > best.correlation;
-            best.correlation = better ? correlations[l] : best.correlation;
-            best.shift = better ? m0 + l : best.shift;
-        }
+        KeepBest(correlations, lanes, m0, best);
     }
     return best;
 }
+
+// The searches of the cells of one raster row j, with the same matches as
+// SearchShift: every reference position that they look at has its
+// candidate's side of the correlation computed once, not once for each of
+// the cells whose search looks at it (shift_correlation::SearchRow). A row
+// is searched kSpan cells at a time, so that what is kept stays small
+// however long the rows are, at the cost of computing the shifts - 1
+// positions that two spans share twice.
+class RowSearch {
+public:
+    static constexpr int kSpan = 256;
+
+    // Searches cells 0 ... cells - 1 of row j in `reference` over the shifts
+    // 0 ... shifts - 1: record(k, nb) fills the window record of cell k, then
+    // found(k, match) takes its match. The reference must not change
+    // meanwhile.
+    template <typename Record, typename Found>
+    void searchRow(const ReferenceRaster& reference, int j, int cells, int shifts, Record&& record,
+                   Found&& found) {
+        for (int k0 = 0; k0 < cells; k0 += kSpan) {
+            const int k1 = std::min(cells, k0 + kSpan);
+            load(reference, j, k0, k1, shifts);
+            for (int k = k0; k < k1; ++k) record(k, row_.window(k - k0));
+            row_.compute();
+            for (int k = k0; k < k1; ++k) found(k, match(k1 - 1 - k));
+        }
+    }
+
+private:
+    // Cells k0 ... k1 - 1 look at the columns k1 - 1 down to k0 + 1 - shifts,
+    // candidate q being column k1 - 1 - q.
+    void load(const ReferenceRaster& reference, int j, int k0, int k1, int shifts) {
+        shifts_ = shifts;
+        row_.prepare(k1 - k0 + shifts - 1, k1 - k0);
+        ReversedReferenceRows(reference, j, k1 - 1, row_.rowStride(), row_.rowStride(), row_.rows());
+        const auto room = static_cast<std::size_t>(shifts) + shift_correlation::kLaneBlock;
+        if (correlations_.size() < room) correlations_.resize(room);
+    }
+
+    // The match of the window loaded whose shift 0 is candidate `first`.
+    ShiftMatch match(int first) {
+        ShiftMatch best;
+        const int k = row_.windows() - 1 - first;
+        row_.correlate(k, first, shifts_, correlations_.data());
+        KeepBest(correlations_.data(), shifts_, 0, best);
+        return best;
+    }
+
+    shift_correlation::SearchRow row_;
+    std::vector<double> correlations_;
+    int shifts_ = 1;
+};
 
 inline int ClampPrediction(int prediction, int N) {
     const int bound = 255 * N;
@@ -304,14 +359,13 @@ public:
             // Rows j0 - 2 and j0 - 1 bring a copy of the window to the state
             // it has in the sweep at row j0.
             RowWindow w = window;
-            int nb[kNeighbourhoodSize];
+            RowSearch search;
             for (int j = std::max(0, j0 - 2); j < j1; ++j) {
                 w.advance(buffer, r.index(j, 0), r.n, 3);
                 if (j < j0) continue;
-                for (int k = 0; k < r.cellsInRow(j); ++k) {
-                    w.neighbourhood(r.n, k, nb);
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
-                }
+                search.searchRow(
+                    ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { w.neighbourhood(r.n, k, nb); },
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
             }
         });
     }
@@ -322,12 +376,11 @@ public:
     void planReadOnly(const Raster& r, const ReferenceRaster& ref, int shifts, double threshold, Record&& record) {
         start(r, shifts, threshold, true);
         ForRowBlocks(r, [&](int j0, int j1) {
-            int nb[kNeighbourhoodSize];
+            RowSearch search;
             for (int j = j0; j < j1; ++j) {
-                for (int k = 0; k < r.cellsInRow(j); ++k) {
-                    record(j, k, nb);
-                    shifts_[static_cast<long>(j) * r.n + k] = Trusted(SearchShift(ref, nb, j, k, shifts));
-                }
+                search.searchRow(
+                    ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { record(j, k, nb); },
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
             }
         });
     }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
 
 namespace {
 
@@ -42,39 +43,49 @@ inline int Combine(int bin, int pixel) {
     }
 }
 
+// Projection i into its own slot.
+template <Combination C, int Tail>
+void ProjectOne(int* projections, long maxBins, ProjParam& proj, int i, const int* image, int P, int Q) {
+    int* const slot = projections + static_cast<long>(i) * maxBins;
+    const long bins = proj.bins;
+    for (long b = 0; b < bins; ++b) slot[b] = 0;
+    for (long b = bins; b < maxBins; ++b) slot[b] = Tail;
+
+    proj.origin = slot - static_cast<long>(proj.minOffset);
+    int* const origin = proj.origin;
+    const long p = proj.p;
+    const long q = proj.q;
+    // The bin index runs along the image in memory order; between rows it
+    // steps by p - P*q. Kept as an integer so that the step past the end
+    // of a row never forms a pointer outside the slot.
+    const long rowStep = p - static_cast<long>(P) * q;
+    long offset = 0;
+    const int* pixel = image;
+    for (int r = 0; r < Q; ++r) {
+        for (int c = 0; c < P; ++c) {
+            origin[offset] = Combine<C>(origin[offset], *pixel++);
+            offset += q;
+        }
+        offset += rowStep;
+    }
+}
+
+// The projections run side by side, one a block: each writes its own slot
+// and record only, so the buffer is the same on any number of threads.
 template <Combination C, int Tail, Stride S>
 void Project(int* projections, int N, long givenMaxBins, ProjParam* proj, const int* image, int P,
              int Q) {
     const long maxBins = S == Stride::given ? givenMaxBins : MaxBins(proj, N);
-    for (int i = 0; i < N; ++i) {
-        if constexpr (S == Stride::given) {
+    if constexpr (S == Stride::given) {
+        for (int i = 0; i < N; ++i)
             if (proj[i].bins > maxBins)
                 Fatal("ERROR: projection %d has %d bins, more than the stride of %ld\n", i,
                       proj[i].bins, maxBins);
-        }
-        int* const slot = projections + static_cast<long>(i) * maxBins;
-        const long bins = proj[i].bins;
-        for (long b = 0; b < bins; ++b) slot[b] = 0;
-        for (long b = bins; b < maxBins; ++b) slot[b] = Tail;
-
-        proj[i].origin = slot - static_cast<long>(proj[i].minOffset);
-        int* const origin = proj[i].origin;
-        const long p = proj[i].p;
-        const long q = proj[i].q;
-        // The bin index runs along the image in memory order; between rows it
-        // steps by p - P*q. Kept as an integer so that the step past the end
-        // of a row never forms a pointer outside the slot.
-        const long rowStep = p - static_cast<long>(P) * q;
-        long offset = 0;
-        const int* pixel = image;
-        for (int r = 0; r < Q; ++r) {
-            for (int c = 0; c < P; ++c) {
-                origin[offset] = Combine<C>(origin[offset], *pixel++);
-                offset += q;
-            }
-            offset += rowStep;
-        }
     }
+    parallel::ForBlocks(N, 1, [&](long begin, long end) {
+        for (long i = begin; i < end; ++i)
+            ProjectOne<C, Tail>(projections, maxBins, proj[i], static_cast<int>(i), image, P, Q);
+    });
 }
 
 }  // namespace

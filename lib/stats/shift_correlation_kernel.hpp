@@ -29,28 +29,27 @@ static_assert(kLaneBlock == 4, "the square roots below take four lanes");
 
 constexpr int kMaxBlocks = shift_correlation::kLaneChunk / kLaneBlock;
 
-// Where cell i of a record lies in the reversed rows (lane 0).
-constexpr int kCellStart[kCells + 1] = {
-    0,
-    0 * kRowStride + 3,  // W
-    0 * kRowStride + 4,  // WW
-    1 * kRowStride + 0,  // NEE
-    1 * kRowStride + 1,  // NE
-    1 * kRowStride + 2,  // N
-    1 * kRowStride + 3,  // NW
-    1 * kRowStride + 4,  // NWW
-    2 * kRowStride + 0,  // NNEE
-    2 * kRowStride + 1,  // NNE
-    2 * kRowStride + 2,  // NN
-    2 * kRowStride + 3,  // NNW
-    2 * kRowStride + 4,  // NNWW
-};
+// Where cell i of a record lies in the reversed rows (lane 0): its row and
+// its column there.
+constexpr int kCellRow[kCells + 1] = {0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+//                                       W  WW NEE NE N NW NWW NNEE ... NNWW
+constexpr int kCellColumn[kCells + 1] = {0, 3, 4, 0, 1, 2, 3, 4, 0, 1, 2, 3, 4};
+
+constexpr long CellStart(int i, long rowStride) { return kCellRow[i] * rowStride + kCellColumn[i]; }
 
 inline Lanes LoadCells(const int* cells) {
     IntLanes v;
     __builtin_memcpy(&v, cells, sizeof v);
     return __builtin_convertvector(v, Lanes);
 }
+
+inline Lanes LoadLanes(const double* values) {
+    Lanes v;
+    __builtin_memcpy(&v, values, sizeof v);
+    return v;
+}
+
+inline void StoreLanes(double* values, Lanes v) { __builtin_memcpy(values, &v, sizeof v); }
 
 inline Lanes Broadcast(double x) { return Lanes{} + x; }
 
@@ -86,7 +85,7 @@ inline void BlockKernel(const int* x, const int* rows, int blocks, double* out) 
     Lanes dys[n + 1][kRoom];
     double dxs[n + 1];
     for (int b = 0; b < blocks; ++b) {
-        meanY[b] = LoadCells(rows + kCellStart[1] + b * kLaneBlock);
+        meanY[b] = LoadCells(rows + CellStart(1, kRowStride) + b * kLaneBlock);
         syy[b] = Broadcast(0.0);
     }
     double sxx = 0.0;
@@ -99,7 +98,7 @@ inline void BlockKernel(const int* x, const int* rows, int blocks, double* out) 
         mean_x += dx / i;
         dxs[i] = dx;
         for (int b = 0; b < blocks; ++b) {
-            const Lanes dy = LoadCells(rows + kCellStart[i] + b * kLaneBlock) - meanY[b];
+            const Lanes dy = LoadCells(rows + CellStart(i, kRowStride) + b * kLaneBlock) - meanY[b];
             syy[b] += dy * dy * w;
             meanY[b] += dy / static_cast<double>(i);
             dys[i][b] = dy;
@@ -130,6 +129,74 @@ inline void CorrelationKernel(const int* x, const int* rows, int lanes, double* 
         case 3: return BlockKernel<3>(x, rows, blocks, out);
         case 4: return BlockKernel<4>(x, rows, blocks, out);
         default: return BlockKernel<0>(x, rows, blocks, out);
+    }
+}
+
+// SearchRow's candidates: the candidate's lines of CrossCorrelation's loop
+// (BlockKernel's meanY, syy and dys) and its spread sd_y, for `count`
+// positions of the rows.
+inline void CandidateSidesKernel(const int* rows, long rowStride, int count, double* sides, long stride) {
+    constexpr int n = kCells;
+    for (int q = 0; q < count; q += kLaneBlock) {
+        Lanes meanY = LoadCells(rows + CellStart(1, rowStride) + q);
+        Lanes syy = Broadcast(0.0);
+#pragma GCC unroll 16
+        for (int i = 2; i <= n; ++i) {
+            const double w = (i - 1.0) / i;
+            const Lanes dy = LoadCells(rows + CellStart(i, rowStride) + q) - meanY;
+            syy += dy * dy * w;
+            meanY += dy / static_cast<double>(i);
+            StoreLanes(sides + (i - 1) * stride + q, dy);
+        }
+        StoreLanes(sides + q, SquareRoots(syy / static_cast<double>(n)));
+    }
+}
+
+// Cell i of the records k ... k + 3, as lanes.
+inline Lanes LoadRecordCells(const int* records, int i) {
+    constexpr int r = shift_correlation::SearchRow::kRecord;
+    return Lanes{static_cast<double>(records[i]), static_cast<double>(records[r + i]),
+                 static_cast<double>(records[2 * r + i]), static_cast<double>(records[3 * r + i])};
+}
+
+// SearchRow's windows: the window's lines of the loop (BlockKernel's mean_x,
+// sxx and dxs) and its spread sd_x, four windows side by side.
+inline void WindowSidesKernel(const int* windows, int count, double* sides, long stride) {
+    constexpr int n = kCells;
+    for (int k = 0; k < count; k += kLaneBlock) {
+        const int* records = windows + static_cast<long>(k) * shift_correlation::SearchRow::kRecord;
+        Lanes meanX = LoadRecordCells(records, 1);
+        Lanes sxx = Broadcast(0.0);
+#pragma GCC unroll 16
+        for (int i = 2; i <= n; ++i) {
+            const double w = (i - 1.0) / i;
+            const Lanes dx = LoadRecordCells(records, i) - meanX;
+            sxx += dx * dx * w;
+            meanX += dx / static_cast<double>(i);
+            StoreLanes(sides + (i - 1) * stride + k, dx);
+        }
+        StoreLanes(sides + k, SquareRoots(sxx / static_cast<double>(n)));
+    }
+}
+
+// The cross terms and closing lines of one window (its sides from `window`,
+// one cell apart by windowStride) with `lanes` candidates (theirs from
+// `candidates`), as BlockKernel has them.
+inline void CrossCorrelationsKernel(const double* window, long windowStride, const double* candidates,
+                                    long candidateStride, int lanes, double* out) {
+    constexpr int n = kCells;
+    const Lanes sdX = Broadcast(window[0]);
+    for (int l = 0; l < lanes; l += kLaneBlock) {
+        Lanes sxy = Broadcast(0.0);
+#pragma GCC unroll 16
+        for (int i = 2; i <= n; ++i) {
+            const double w = (i - 1.0) / i;
+            sxy += window[(i - 1) * windowStride] * LoadLanes(candidates + (i - 1) * candidateStride + l) * w;
+        }
+        const Lanes sdY = LoadLanes(candidates + l);
+        const Lanes c = sxy / static_cast<double>(n);
+        const Lanes correlation = c / (sdX * sdY);
+        StoreLanes(out + l, Magnitudes(sdX * sdY) > 0.001 ? correlation : Broadcast(0.0));
     }
 }
 

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "parallel/threads.hpp"
 
 namespace {
@@ -120,6 +123,30 @@ TEST(ForBlocks, LoopsInsideABlockRunOnOneThread) {
         if (parallel::ThreadCount() == 1) ++inner;
     });
     EXPECT_EQ(inner, 8);
+}
+
+// Children forked just as a loop ends, its helpers on their way back to
+// wait for the next one (as when Python's multiprocessing forks a process
+// that has run a coder), run their own loops to the end; they once hung on
+// the parent's helpers, which a child does not have.
+TEST(ForBlocks, AForkedChildRunsItsLoopsOnHelpersOfItsOwn) {
+    const parallel::ScopedThreadCount count(4);
+    for (int k = 0; k < 50; ++k) {
+        std::atomic<long> sum{0};
+        parallel::ForBlocks(4000, 10, [&](long begin, long end) { sum += end - begin; });
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(30);  // a hang fails the test instead of stalling it
+            std::atomic<long> inChild{0};
+            for (int loop = 0; loop < 3; ++loop)
+                parallel::ForBlocks(1000, 10, [&](long begin, long end) { inChild += end - begin; });
+            _exit(inChild.load() == 3000 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << k << ", status " << status;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// The fast shift search against its plain reading: the same shift and the
-// same correlation, bit for bit, over random and real rasters, every N from
-// 2 to 40 (and past one lane chunk), ties, and correlations exactly at the
-// coders' thresholds.
+// The fast shift searches, one cell at a time (SearchShift) and a row at a
+// time (RowSearch, as the plans search), against their plain reading: the
+// same shift and the same correlation, bit for bit, over random and real
+// rasters, every N from 1 to 64 (and past one lane chunk), ties, and
+// correlations exactly at the coders' thresholds; both builds of the kernels.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,6 +25,21 @@ using single::ProjectionBuffer;
 
 std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
+bool Same(const ShiftMatch& a, const ShiftMatch& b) {
+    return a.shift == b.shift && Bits(a.correlation) == Bits(b.correlation);
+}
+
+// The row form's match of cell k of row j, the row's other cells (0 ... k)
+// searching with the same window.
+ShiftMatch RowMatch(const ReferenceRaster& ref, const int* window, int j, int k, int shifts) {
+    single::RowSearch search;
+    ShiftMatch found;
+    search.searchRow(
+        ref, j, k + 1, shifts, [&](int, int* nb) { std::copy(window, window + kNeighbourhoodSize, nb); },
+        [&](int c, const ShiftMatch& m) { found = c == k ? m : found; });
+    return found;
+}
+
 // Searches every bin of a raster of row length n over `rows` rows, whose
 // window is the buffer's own neighbourhood at that bin (as a coder's window
 // holds the raster's cells), in the reference of row length n + 1 from
@@ -35,14 +51,21 @@ long ExpectPlainMatches(const ProjectionBuffer& buffer, long rasterStart, int n,
     const ReferenceRaster ref{&buffer, refStart, n + 1, lowest};
     long matched = 0;
     int window[kNeighbourhoodSize];
+    single::RowSearch search;  // one for all rows, as a plan keeps it
+    std::vector<ShiftMatch> byRow(n);
     for (int j = 0; j < rows; ++j) {
+        search.searchRow(
+            ref, j, n, shifts, [&](int k, int* nb) { own.neighbourhood(j, k, nb); },
+            [&](int k, const ShiftMatch& m) { byRow[k] = m; });
         for (int k = 0; k < n; ++k) {
             own.neighbourhood(j, k, window);
-            const ShiftMatch fast = single::SearchShift(ref, window, j, k, shifts);
+            const ShiftMatch cell = single::SearchShift(ref, window, j, k, shifts);
+            const ShiftMatch row = byRow[k];
             const ShiftMatch slow = plain::SearchShift(ref, window, j, k, shifts);
-            if (fast.shift != slow.shift || Bits(fast.correlation) != Bits(slow.correlation)) {
-                ADD_FAILURE() << what << " N=" << shifts << " bin (" << j << ", " << k << "): shift " << fast.shift
-                              << " correlation " << fast.correlation << ", plain shift " << slow.shift
+            if (!Same(cell, slow) || !Same(row, slow)) {
+                ADD_FAILURE() << what << " N=" << shifts << " bin (" << j << ", " << k << "): shift " << cell.shift
+                              << " correlation " << cell.correlation << ", by rows shift " << row.shift
+                              << " correlation " << row.correlation << ", plain shift " << slow.shift
                               << " correlation " << slow.correlation;
                 return matched;
             }
@@ -65,8 +88,8 @@ const RandomCase kRandomCases[] = {
 
 std::vector<int> Shifts() {
     std::vector<int> shifts;
-    for (int N = 2; N <= 40; ++N) shifts.push_back(N);
-    for (int N : {1, 63, 64, 65, 130}) shifts.push_back(N);  // one lane, whole and broken lane chunks
+    for (int N = 1; N <= 64; ++N) shifts.push_back(N);
+    for (int N : {65, 130}) shifts.push_back(N);  // past one lane chunk
     return shifts;
 }
 
@@ -92,11 +115,28 @@ TEST(ShiftSearch, MatchesThePlainReadingOnRandomRasters) {
     }
 }
 
+// Rows longer than the row search's span are searched a span at a time:
+// the matches on both sides of each border are the plain reading's.
+TEST(ShiftSearch, RowsLongerThanASpanMatchThePlainReading) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 255 * 8);
+    const int n = 2 * single::RowSearch::kSpan + 37;
+    const long maxBins = 3L * (n + 1) + 5;
+    std::vector<int> cells(3 * maxBins);
+    for (int& x : cells) x = value(random);
+    const ProjectionBuffer buffer(cells.data(), 2, maxBins);
+    for (int N : {1, 2, 5, 8, 64, 65}) {
+        const std::string what = "n=" + std::to_string(n);
+        ExpectPlainMatches(buffer, maxBins, n, 3, 2 * maxBins, 0, N, what + " ahead");
+        ExpectPlainMatches(buffer, maxBins, n, 3, 2 * maxBins, 2 * maxBins, N, what + " causal");
+    }
+}
+
 TEST(ShiftSearch, MatchesThePlainReadingOnRealRasters) {
     const int P = 512, Q = 512;
     std::vector<int> image(static_cast<std::size_t>(P) * Q);
     ReadPGM(MOJETTE_SOURCE_DIR "/data/camera.pgm", image.data(), static_cast<long>(image.size()));
-    for (int N : {2, 3, 8, 17, 40}) {
+    for (int N : {2, 3, 8, 17, 40, 64}) {
         const textbook_rasters::Projected pr =
             textbook_rasters::Project(image, P, Q, N, single::DirectionSet::Consecutive);
         std::vector<int> cells = pr.cells;
@@ -123,7 +163,7 @@ TEST(ShiftSearch, MatchesThePlainReadingOnRealRasters) {
 // A reference whose rows repeat with period 2 matches at shifts m and m + 2
 // alike: the smaller one is kept.
 TEST(ShiftSearch, TiesKeepTheSmallerShift) {
-    for (int N = 2; N <= 40; ++N) {
+    for (int N = 2; N <= 64; ++N) {
         const int n = 5;
         std::vector<int> cells(4 * 64);
         for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = (c % 2) * 10 + static_cast<int>(c % 3 == 0);
@@ -134,10 +174,9 @@ TEST(ShiftSearch, TiesKeepTheSmallerShift) {
                 int window[kNeighbourhoodSize];
                 const ReferenceRaster ref{&buffer, 128, n + 1, 0};
                 ref.neighbourhood(j, k - 1, window);
-                const ShiftMatch fast = single::SearchShift(ref, window, j, k, N);
                 const ShiftMatch slow = plain::SearchShift(ref, window, j, k, N);
-                EXPECT_EQ(fast.shift, slow.shift) << "N=" << N << " j=" << j << " k=" << k;
-                EXPECT_EQ(Bits(fast.correlation), Bits(slow.correlation)) << "N=" << N << " j=" << j << " k=" << k;
+                EXPECT_TRUE(Same(single::SearchShift(ref, window, j, k, N), slow)) << "N=" << N << " j=" << j << " k=" << k;
+                EXPECT_TRUE(Same(RowMatch(ref, window, j, k, N), slow)) << "N=" << N << " j=" << j << " k=" << k;
             }
         }
     }
@@ -183,11 +222,11 @@ TEST(ShiftSearch, CorrelationsExactlyAtTheThresholdsMatch) {
         const ProjectionBuffer buffer(cells.data(), 5, n + 1);
         const ReferenceRaster ref{&buffer, 0, n + 1, 0};
         EXPECT_EQ(single::SearchShift(ref, c.window, j, k, 1).correlation, c.threshold) << c.threshold;
-        for (int N = 2; N <= 40; ++N) {
-            const ShiftMatch fast = single::SearchShift(ref, c.window, j, k, N);
+        EXPECT_EQ(RowMatch(ref, c.window, j, k, 1).correlation, c.threshold) << c.threshold;
+        for (int N = 2; N <= 50; ++N) {
             const ShiftMatch slow = plain::SearchShift(ref, c.window, j, k, N);
-            EXPECT_EQ(fast.shift, slow.shift) << "threshold " << c.threshold << " N=" << N;
-            EXPECT_EQ(Bits(fast.correlation), Bits(slow.correlation)) << "threshold " << c.threshold << " N=" << N;
+            EXPECT_TRUE(Same(single::SearchShift(ref, c.window, j, k, N), slow)) << c.threshold << " N=" << N;
+            EXPECT_TRUE(Same(RowMatch(ref, c.window, j, k, N), slow)) << c.threshold << " N=" << N;
         }
     }
 }
@@ -220,6 +259,61 @@ TEST(ShiftCorrelation, BothBuildsMatchCrossCorrelation) {
                 EXPECT_EQ(Bits(baseline[l]), Bits(expected)) << c.name << " lanes=" << lanes << " lane " << l;
                 if (HasAvx2()) {
                     EXPECT_EQ(Bits(avx2[l]), Bits(expected)) << c.name << " lanes=" << lanes << " lane " << l;
+                }
+            }
+        }
+    }
+}
+
+// Both builds of the row kernels give CrossCorrelation for every window and
+// candidate: candidate sides from random reversed rows, window sides from
+// random records, every window against every run of candidates.
+TEST(ShiftCorrelation, BothBuildsOfTheRowKernelsMatchCrossCorrelation) {
+    using namespace shift_correlation;
+    using Sides = void (*)(const int*, long, int, double*, long);
+    using Windows = void (*)(const int*, int, double*, long);
+    using Cross = void (*)(const double*, long, const double*, long, int, double*);
+    struct Build {
+        const char* name;
+        Sides candidates;
+        Windows windows;
+        Cross cross;
+    };
+    std::vector<Build> builds = {{"baseline", CandidateSidesBaseline, WindowSidesBaseline, CrossCorrelationsBaseline}};
+    if (HasAvx2()) builds.push_back({"avx2", CandidateSidesAvx2, WindowSidesAvx2, CrossCorrelationsAvx2});
+    std::mt19937 random(5);
+    const int positions = 24, cells = 8;  // whole vectors
+    const long rowStride = positions + 4;
+    for (const RandomCase& c : kRandomCases) {
+        std::uniform_int_distribution<int> value(c.low, c.high);
+        std::vector<int> rows(3 * rowStride), windows(cells * SearchRow::kRecord);
+        for (int& x : rows) x = value(random);
+        for (int& x : windows) x = value(random);
+        for (const Build& build : builds) {
+            std::vector<double> candidateSides(kCells * positions), windowSides(kCells * cells);
+            build.candidates(rows.data(), rowStride, positions, candidateSides.data(), positions);
+            build.windows(windows.data(), cells, windowSides.data(), cells);
+            for (int k = 0; k < cells; ++k) {
+                for (int lanes = 1; lanes <= positions; ++lanes) {
+                    std::vector<double> out(positions);
+                    const int first = positions - (lanes + kLaneBlock - 1) / kLaneBlock * kLaneBlock;
+                    build.cross(windowSides.data() + k, cells, candidateSides.data() + first, positions, lanes,
+                                out.data());
+                    for (int l = 0; l < lanes; ++l) {
+                        const int q = first + l;
+                        int candidate[kNeighbourhoodSize] = {1};
+                        candidate[kW] = rows[q + 3];
+                        candidate[kWW] = rows[q + 4];
+                        for (int o = -2; o <= 2; ++o) {
+                            candidate[kN - o] = rows[rowStride + q + 2 - o];
+                            candidate[kNN - o] = rows[2 * rowStride + q + 2 - o];
+                        }
+                        double slope;
+                        const double expected =
+                            CrossCorrelation(windows.data() + k * SearchRow::kRecord, candidate, &slope, 12);
+                        ASSERT_EQ(Bits(out[l]), Bits(expected))
+                            << build.name << " " << c.name << " window " << k << " candidate " << q;
+                    }
                 }
             }
         }

@@ -11,6 +11,7 @@
 
 #include "lib/fatal.hpp"
 #include "lib/mojette/projection.hpp"
+#include "tests/lib/mojette/dividing_peel.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -134,6 +135,17 @@ TEST_P(RoundTripTest, ImageComesBackAndEveryBinEndsAtZero) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RoundTripTest, ::testing::ValuesIn(kRoundTripCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A column direction (p = 0) over more than 2^16 rows: bins of 70000 pixels
+// and rows of 17 bits take the widest state words.
+TEST(InvMojetteProjectConstQTest, TallColumnsComeBack) {
+    const int P = 3, Q = 70000;
+    const std::vector<int> image = testing_support::NoiseImage(P, Q, 3);
+    Projected r = Project(image, {0, 1, 2}, P, Q);
+    const Inverted out = Invert(r, P, Q);
+    EXPECT_EQ(out.image, image);
+    EXPECT_TRUE(AllZero(r));
+}
+
 TEST(InvMojetteProjectConstQTest, KatzSumEqualToWidthIsSatisfied) {
     const std::vector<int> image = testing_support::SmoothImage(6, 5);
     Projected r = Project(image, {2, -4}, 6, 5);
@@ -240,6 +252,48 @@ TEST(InvMojetteProjectConstQTest, MatchesTextbookSweep) {
         }
     }
     EXPECT_GT(partial, 0) << "no insufficient set was drawn";
+}
+
+// The peel serves bins in the order of its previous form, which divided
+// each bin's index by maxBins: the same pixels and the same leftover bins on
+// consistent projections and on damaged ones, where a pixel reachable from
+// two bins takes the value of the one served first. The sizes put maxBins
+// on both sides of powers of two (the stack entries' offset bits), and
+// bins of 31 and 32 pixels over 2048 rows at p = 1 on both sides of 16-bit
+// states.
+TEST(InvMojetteProjectConstQTest, ServesBinsInThePreviousOrder) {
+    std::mt19937 rng(19);
+    const int sizes[][2] = {{1, 1}, {2, 7}, {9, 1}, {8, 8}, {16, 17}, {31, 9}, {33, 40}, {64, 64}, {31, 2048}, {32, 2048}};
+    for (const auto& size : sizes) {
+        const int P = size[0], Q = size[1];
+        for (int N : {1, 2, 3, 5, 8}) {
+            for (int trial = 0; trial < 6; ++trial) {
+                std::vector<int> p = DriverDirections(P, N);
+                if (Q == 2048) p[0] = 1;
+                if (trial >= 2) {
+                    std::uniform_int_distribution<int> pick(-(P + 2) / N - 2, (P + 2) / N + 2);
+                    for (int& v : p) v = pick(rng);
+                }
+                const std::vector<int> image = testing_support::NoiseImage(P, Q, static_cast<unsigned>(rng()));
+                Projected fast = Project(image, p, P, Q);
+                if (trial % 2 == 1) {
+                    // Damage: a few bins changed, so that the projections
+                    // disagree about some pixels.
+                    std::uniform_int_distribution<long> bin(0, N * fast.maxBins - 1);
+                    for (int d = 0; d < 3; ++d) fast.buffer[bin(rng)] += 1 + d;
+                }
+                Projected previous = fast;
+                const Inverted out = Invert(fast, P, Q);
+                std::vector<int> expected(static_cast<long>(P) * Q, kUntouched);
+                dividing::Rebuild(expected.data(), previous.buffer.data(), N, previous.maxBins,
+                                  previous.proj.data(), P, Q);
+                SCOPED_TRACE(::testing::Message() << P << "x" << Q << " N=" << N << " trial " << trial
+                                                  << " maxBins=" << fast.maxBins);
+                ASSERT_EQ(out.image, expected);
+                ASSERT_EQ(fast.buffer, previous.buffer);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <ostream>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -176,6 +178,34 @@ TEST(MojetteProjectTest, ProjectingIntoSecondBufferMovesEveryOrigin) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(g.proj[i].origin, second.data() + i * g.maxBins - g.proj[i].minOffset) << i;
     EXPECT_EQ(g.proj[1].origin, second.data() + g.maxBins + 12) << "(Q-1)*|p| ints into the slot";
+}
+
+// The projections run side by side: every thread count gives the same
+// buffer and the same origins, and a refused stride names the first
+// projection that does not fit whatever the count.
+TEST(MojetteProjectTest, EveryThreadCountProjectsTheSame) {
+    const int P = 61, Q = 47, N = 9;
+    const std::vector<int> image = testing_support::NoiseImage(P, Q, 8);
+    std::vector<int> directions;
+    for (int i = 0; i < N; ++i) directions.insert(directions.end(), {i % 2 ? -(i + 3) : i + 3, 1});
+    Geometry g = Param(directions, P, Q);
+    std::vector<int> one;
+    for (int threads = 1; threads <= 8; ++threads) {
+        const parallel::ScopedThreadCount count(threads);
+        std::vector<int> buffer(N * g.maxBins + 5, -9);
+        marked_tail::MojetteProject(buffer.data(), N, g.proj.data(), image.data(), P, Q);
+        for (int i = 0; i < N; ++i)
+            EXPECT_EQ(g.proj[i].origin, buffer.data() + i * g.maxBins - g.proj[i].minOffset) << threads;
+        if (threads == 1) one = buffer;
+        EXPECT_EQ(buffer, one) << threads << " threads";
+        std::vector<int> small(N * 10);
+        try {
+            given_stride::MojetteProject(small.data(), N, 10, g.proj.data(), image.data(), P, Q);
+            ADD_FAILURE() << "a stride of 10 was taken";
+        } catch (const FatalError& e) {
+            EXPECT_NE(std::string(e.what()).find("projection 0 has"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(MojetteProjectTest, PBeyondWidthPutsOnePixelPerNonEmptyBin) {
