@@ -6,7 +6,7 @@ namespace mojette_python {
 
 std::vector<std::string> CoderNames() {
     std::vector<std::string> names;
-    for (mojette::Coder coder : mojette::kAllCoders) names.push_back(mojette::CoderName(coder));
+    for (mojette::Coder coder : mojette::AllCoders()) names.push_back(mojette::CoderName(coder));
     return names;
 }
 

@@ -90,7 +90,7 @@ py::array Inverse(const std::vector<IntArray>& projections, int width, int heigh
     {
         py::gil_scoped_release unlocked;
         InvMojetteProjectConstQ(image.data(), buffer.data(), n, g.maxBins, g.params.data(), width, height,
-                                Reporter::Silent());
+                                LineSink::Silent());
     }
     // Projections of one image leave every bin at 0; anything else is no image.
     if (std::any_of(buffer.begin(), buffer.end(), [](int bin) { return bin != 0; }))

@@ -22,7 +22,7 @@ def folder(tmp_path, crop):
 def test_rows_hold_the_coders_figures_in_the_runners_order(folder, crop):
     rows = mojette.sweep(folder, coders=["stcode", "ctxcodec"], n=[4, 7], modes="inter", rounds="1-2", jobs=3)
     assert all(list(row) == COLUMNS for row in rows)
-    keys = [(row["image"].rsplit("/", 1)[1], row["coder"], row["mode"], row["rounds"], row["N"]) for row in rows]
+    keys = [(row["image"], row["coder"], row["mode"], row["rounds"], row["N"]) for row in rows]
     assert keys == [(image, coder, mode, rounds, n) for image in ("a-crop.pgm", "b-shapes.png")
                     for coder, mode, rounds in (("stcode", "inter", None), ("ctxcodec", None, 1),
                                                 ("ctxcodec", None, 2))
