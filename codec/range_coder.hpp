@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "codec/symbol_model.hpp"
+#include "lib/fatal.hpp"
 
 namespace codec {
 
@@ -222,5 +223,18 @@ private:
     std::uint32_t code_ = 0;
     std::uint32_t range_ = 0xFFFFFFFFu;
 };
+
+// The checks every stream decoder makes on its range decoder: after each int
+// (a valid stream never reads past its end before its last bits), and once
+// all `count` ints are decoded (it ends exactly where its bytes end).
+inline void CheckNotOverrun(const RangeDecoder& coder, long decoded, long count) {
+    if (coder.overran()) [[unlikely]]
+        Fatal("ERROR: the coded data end after %ld of %ld ints.\n", decoded, count);
+}
+inline void CheckConsumedExactly(const RangeDecoder& coder, std::size_t size, long count) {
+    if (!coder.consumedExactly())
+        Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,
+              std::min(coder.consumed(), size + 5));
+}
 
 }  // namespace codec

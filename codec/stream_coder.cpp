@@ -172,14 +172,10 @@ std::vector<int> DecodeInts(const std::uint8_t* bytes, std::size_t size, long co
             const int x = CodeInt(side, *models, tracker, 0);
             ints[n] = x;
             tracker.take(x);
-            // A valid stream never reads past its end before its last bits.
-            if (coder.overran()) [[unlikely]]
-                Fatal("ERROR: the coded data end after %ld of %ld ints.\n", n + 1, count);
+            CheckNotOverrun(coder, n + 1, count);
         }
     }
-    if (!coder.consumedExactly())
-        Fatal("ERROR: the coded data hold %zu bytes, the %ld ints decoded from them take %zu.\n", size, count,
-              std::min(coder.consumed(), size + 5));
+    CheckConsumedExactly(coder, size, count);
     return ints;
 }
 
