@@ -335,8 +335,11 @@ def figure_best(rows, images, wide_of, lines):
         top = ax.get_ylim()[1]
         ax.set_ylim(0, top * 1.12)
     handles, labels = axes[0][0].get_legend_handles_labels()
-    fig.legend(handles, labels, loc="upper center", ncol=len(labels), fontsize=8)
-    fig.tight_layout(rect=(0, 0, 1, 0.93))
+    # As many entries a legend row as the figure's width holds (about 1.6 inches each).
+    columns = max(1, min(len(labels), int(fig.get_figwidth() / 1.6)))
+    rows_needed = -(-len(labels) // columns)
+    fig.legend(handles, labels, loc="upper center", ncol=columns, fontsize=8)
+    fig.tight_layout(rect=(0, 0, 1, 1 - 0.05 * rows_needed - 0.02))
     return fig
 
 
