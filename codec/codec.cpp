@@ -82,6 +82,20 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     return file;
 }
 
+void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
+    if (r.coder == mojette::Coder::ctxcodec) {
+        CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    } else {
+        CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
+    }
+}
+
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int* pixels, int maxval,
+                                      EncodeFigures* figures) {
+    if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
+}
+
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
     const FileHeader h = ReadHeader(bytes, size);
     const std::uint8_t* coded = bytes + kHeaderBytes;

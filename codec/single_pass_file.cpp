@@ -74,8 +74,6 @@ struct SinglePassRun {
 template <typename Program>
 std::vector<std::uint8_t> Encode(int mode, const int* pixels, int P, int Q, int N, long& ints, double& estimate) {
     SinglePassRun<Program> s(P, Q, N, mode);
-    if (mode == kInterMode && !Program::inverse().inter)
-        Fatal("ERROR: %s writes no file in INTER mode; use --mode intra.\n", Program::name);
     single::Allocate(s.run);
     s.project(pixels);
     const single::ProjectionBuffer projected = s.buffer(s.run.projections.data(), mode);
@@ -161,18 +159,24 @@ struct SinglePassCoder {
     std::vector<std::uint8_t> (*encode)(int mode, const int* pixels, int P, int Q, int N, long& ints,
                                         double& estimate);
     std::vector<int> (*decode)(const FileHeader& h, const std::uint8_t* coded, std::size_t size);
+    void (*check)(int mode, int P, int Q, int N);
     bool inter;
 };
 
 template <typename Program>
+void Check(int mode, int P, int Q, int N) {
+    SinglePassRun<Program>::Geometry(P, Q, N, mode);
+}
+
+template <typename Program>
 SinglePassCoder Of(Coder coder, int id) {
-    return {coder, id, &Encode<Program>, &Decode<Program>, Program::inverse().inter != nullptr};
+    return {coder, id, &Encode<Program>, &Decode<Program>, &Check<Program>, Program::inverse().inter != nullptr};
 }
 
 // The container's ids; 0 is ctxcodec's.
 const std::vector<SinglePassCoder>& Coders() {
     static const std::vector<SinglePassCoder> coders = {
-        Of<single::Gapcode>(Coder::gapcode, 1),
+        Of<single::Gapcode>(Coder::gapcode, 1),     Of<single::Caliccode>(Coder::caliccode, 2),
         Of<single::Dpcm3code>(Coder::dpcm3code, 3), Of<single::Lococode>(Coder::lococode, 4),
         Of<single::Lococode2>(Coder::lococode2, 5), Of<single::Stcode>(Coder::stcode, 6),
         Of<single::Stdcode>(Coder::stdcode, 7),
@@ -214,13 +218,21 @@ bool WritesFile(Coder coder, int mode) {
     return c && (mode == kIntraMode || (mode == kInterMode && c->inter));
 }
 
-std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N,
-                                           int maxval, EncodeFigures* figures) {
+void CheckSinglePassArguments(Coder coder, int mode, int width, int height, int N, int maxval) {
     const SinglePassCoder* c = Find(coder);
-    if (!c) Fatal("ERROR: this coder writes no coded file.\n");
+    if (!c) Fatal("ERROR: %s writes no coded file.\n", mojette::CoderName(coder));
     if (mode != kIntraMode && mode != kInterMode) Fatal("ERROR: mode %d is neither 0 (intra) nor 1 (inter).\n", mode);
+    if (!WritesFile(coder, mode))
+        Fatal("ERROR: %s writes no file in INTER mode; use --mode intra.\n", mojette::CoderName(coder));
     if (maxval < 1 || maxval > 255)
         Fatal("ERROR: maximum value %d is outside 1 to 255; the coded file holds 8-bit images.\n", maxval);
+    c->check(mode, width, height, N);
+}
+
+std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N,
+                                           int maxval, EncodeFigures* figures) {
+    CheckSinglePassArguments(coder, mode, width, height, N, maxval);
+    const SinglePassCoder* c = Find(coder);
     const long count = static_cast<long>(width) * height;
     for (long k = 0; k < count; ++k)
         if (pixels[k] < 0 || pixels[k] > maxval)

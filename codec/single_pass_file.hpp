@@ -21,6 +21,10 @@ bool CoderOfId(int id, mojette::Coder& coder);
 // Whether the coder writes a file in that mode (0 INTRA, 1 INTER).
 bool WritesFile(mojette::Coder coder, int mode);
 
+// Refuses, with EncodeSinglePass's FatalError, a coder, mode, size, N or
+// maximum value that it would refuse, from those figures alone.
+void CheckSinglePassArguments(mojette::Coder coder, int mode, int width, int height, int N, int maxval);
+
 // Codes a width by height image (grey levels 0 .. maxval) with a
 // single-pass coder in `mode`; FatalError for arguments the coder refuses
 // and for an image whose residuals its decoder would not rebuild (a

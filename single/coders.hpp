@@ -16,6 +16,7 @@ struct Caliccode : CalicProgram {
     static constexpr const char* name = "caliccode";
     static constexpr const char* summary = "CALIC prediction over mirror-paired directions";
     static constexpr auto intra = intra_CALIC_prediction;
+    static constexpr auto inverse = CALIC_inverse;  // the file's decoder
     static constexpr auto inter = inter_CALIC_prediction;
 };
 

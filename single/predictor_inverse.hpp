@@ -34,7 +34,18 @@
 namespace single {
 
 template <typename Rule>
+int RebuildValue(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bool keepsResidual);
+
+// A rule whose prediction defers its learning (CALIC's) learns once the value is known.
+template <typename Rule>
 int RebuildCell(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bool keepsResidual) {
+    const int value = RebuildValue(rule, s, x, bin, keepsResidual);
+    if constexpr (requires { rule.learn(value); }) rule.learn(value);
+    return value;
+}
+
+template <typename Rule>
+int RebuildValue(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bool keepsResidual) {
     int& cell = s.buffer->at(s.index);
     if (bin) {
         const int residual = cell;

@@ -36,6 +36,7 @@ TEST(SinglePassFile, EveryCoderModeAndNDecodesToTheImage) {
             for (const int mode : {0, 1}) {
                 if (!codec::WritesFile(coder, mode)) continue;
                 for (const int N : {2, 3, 5, 8}) {
+                    if (coder == Coder::caliccode && N < 3) continue;  // its paired directions need three
                     SCOPED_TRACE(Case(coder, mode, N, image));
                     std::vector<std::uint8_t> file;
                     try {
