@@ -35,6 +35,10 @@ struct EncodeFigures {
     double estimateBits = 0;       // what ctxcodec prints: the ints times their zeroth-order entropy
     std::size_t codedBytes = 0;    // the range coder's bytes
     std::size_t fileBytes = 0;     // the whole file, header included
+    // A single-pass coder's side information (the window cells its decoder
+    // cannot rebuild), encoder only: its ints and about what they take.
+    long sideInts = 0;
+    std::size_t sideBytes = 0;
 };
 
 // Refuses, with EncodeImage's own FatalError, a size, N, rounds or maximum

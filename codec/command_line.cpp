@@ -265,6 +265,7 @@ int EncodeMain(int argc, char** argv) {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
                         image.maxval, mojette::CoderName(a.coder), a.mode == kIntraMode ? "INTRA" : "INTER", a.N);
             PrintFigures(image, figures, "the coder's entropy of its residuals");
+            std::printf("side      %ld ints, about %zu bytes of the file\n", figures.sideInts, figures.sideBytes);
         }
         std::printf("time      %.3f s\n", SecondsSince(start));
     });

@@ -71,8 +71,14 @@ struct SinglePassRun {
     }
 };
 
+struct Side {
+    long ints = 0;
+    std::size_t bytes = 0;
+};
+
 template <typename Program>
-std::vector<std::uint8_t> Encode(int mode, const int* pixels, int P, int Q, int N, long& ints, double& estimate) {
+std::vector<std::uint8_t> Encode(int mode, const int* pixels, int P, int Q, int N, long& ints, double& estimate,
+                                 Side& side) {
     SinglePassRun<Program> s(P, Q, N, mode);
     single::Allocate(s.run);
     s.project(pixels);
@@ -100,12 +106,17 @@ std::vector<std::uint8_t> Encode(int mode, const int* pixels, int P, int Q, int 
         else all.insert(all.end(), slot, slot + bins);
     }
     if (mode == kIntraMode) estimate = static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
+    // What the side information takes: the bytes the range coder has let out
+    // while it was coded (a byte or two off the exact cost).
+    const std::size_t residualBytes = bytes.size();
     int before = 0;
     for (const int cell : leftovers) {
         out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideContext);
         before = cell;
     }
     out.finish();
+    side.ints = static_cast<long>(leftovers.size());
+    side.bytes = leftovers.empty() ? 0 : bytes.size() - residualBytes;
     ints = s.streamInts(mode);
     return bytes;
 }
@@ -157,7 +168,7 @@ struct SinglePassCoder {
     Coder coder;
     int id;
     std::vector<std::uint8_t> (*encode)(int mode, const int* pixels, int P, int Q, int N, long& ints,
-                                        double& estimate);
+                                        double& estimate, Side& side);
     std::vector<int> (*decode)(const FileHeader& h, const std::uint8_t* coded, std::size_t size);
     void (*check)(int mode, int P, int Q, int N);
     bool inter;
@@ -239,7 +250,8 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
             Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
     long ints = 0;
     double estimate = 0;
-    const std::vector<std::uint8_t> coded = c->encode(mode, pixels, width, height, N, ints, estimate);
+    Side side;
+    const std::vector<std::uint8_t> coded = c->encode(mode, pixels, width, height, N, ints, estimate, side);
 
     FileHeader header;
     header.coder = c->id;
@@ -276,6 +288,8 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
         figures->estimateBits = estimate;
         figures->codedBytes = coded.size();
         figures->fileBytes = file.size();
+        figures->sideInts = side.ints;
+        figures->sideBytes = side.bytes;
     }
     return file;
 }
