@@ -147,8 +147,11 @@ std::vector<int> Decode(const FileHeader& h, const std::uint8_t* coded, std::siz
     }
     std::vector<int> leftovers(static_cast<std::size_t>(ints - single::BinCount(buffer)));
     int before = 0;
+    const long largest = 255L * s.geometry().rows();  // a bin's largest sum; the tails hold -1 or 0
     for (int& cell : leftovers) {
         cell = static_cast<int>(static_cast<unsigned>(in.get(kSideContext)) + static_cast<unsigned>(before));
+        if (cell < -1 || cell > largest)
+            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside -1 to %ld.\n", cell, largest);
         before = cell;
     }
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");

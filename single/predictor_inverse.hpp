@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "lib/fatal.hpp"
 #include "single/predictor_family.hpp"
 
 namespace single {
@@ -44,6 +45,16 @@ int RebuildCell(Rule& rule, const Site& s, typename Rule::Value x, bool bin, boo
     return value;
 }
 
+// A bin of a q = 1 projection sums at most one pixel a row: a value past
+// 255 a row comes only from damaged residuals, and is refused before any
+// rule computes with it.
+inline int CheckedBin(int value, const Site& s) {
+    if (value < 0 || value > 255L * s.rows())
+        Fatal("ERROR: the file is damaged: a bin of projection %d rebuilt to %d, outside 0 to %ld.\n", s.projection,
+              value, 255L * s.rows());
+    return value;
+}
+
 template <typename Rule>
 int RebuildValue(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bool keepsResidual) {
     int& cell = s.buffer->at(s.index);
@@ -52,10 +63,10 @@ int RebuildValue(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bo
         if constexpr (requires(int& v) { rule.rebuild(x, residual, s, v); }) {
             int value = 0;
             rule.rebuild(x, residual, s, value);
-            return value;
+            return CheckedBin(value, s);
         } else {
             const long p = rule.finish(x, s);
-            return static_cast<int>(static_cast<unsigned>(residual) + static_cast<unsigned>(p));
+            return CheckedBin(static_cast<int>(static_cast<unsigned>(residual) + static_cast<unsigned>(p)), s);
         }
     }
     const int value = cell;
