@@ -97,7 +97,9 @@ TEST(SinglePassFile, EstimateIsTheCodersAndIntraFilesComeWithinThreePercentOfIt)
                                                                Outputs::Silent());
             EXPECT_DOUBLE_EQ(run.codedBits, figures.estimateBits);
             EXPECT_EQ(figures.fileBytes, file.size());
-            if (c.mode == 0) EXPECT_LE(static_cast<double>(file.size()), 1.03 * run.codedBits / 8.0 + 64.0);
+            if (c.mode == 0) {
+                EXPECT_LE(static_cast<double>(file.size()), 1.03 * run.codedBits / 8.0 + 64.0);
+            }
         }
     }
 }
