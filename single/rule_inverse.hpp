@@ -45,4 +45,16 @@ RuleInverse InverseOf() {
     return inverse;
 }
 
+// A rule that is the same, default-made, in both modes (gapcode's, avgcode's).
+template <typename Rule>
+struct SameRule {
+    static Rule intra(int) { return {}; }
+    static Rule inter(int) { return {}; }
+};
+
+template <typename Rule>
+RuleInverse InverseOfRule() {
+    return InverseOf<SameRule<Rule>>();
+}
+
 }  // namespace single
