@@ -27,6 +27,7 @@
 // value)`: the same prediction, learning from the value it rebuilds. Rules
 // store the default residual (cell - prediction modulo 2^32).
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "lib/fatal.hpp"
