@@ -4,6 +4,7 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/single_pass_file.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
 #include "codec/symbol_stream_coder.hpp"
@@ -17,18 +18,6 @@
 namespace codec {
 
 namespace {
-
-// The checksum of the samples, one byte each (maxval <= 255), row by row.
-std::uint32_t SamplesCrc(const int* pixels, long count) {
-    std::uint8_t chunk[4096];
-    std::uint32_t crc = 0;
-    for (long start = 0; start < count; start += static_cast<long>(sizeof chunk)) {
-        const long n = std::min(count - start, static_cast<long>(sizeof chunk));
-        for (long k = 0; k < n; ++k) chunk[k] = static_cast<std::uint8_t>(pixels[start + k]);
-        crc = Crc32Update(crc, chunk, static_cast<std::size_t>(n));
-    }
-    return crc;
-}
 
 // Each version's coder of the stream.
 std::vector<int> DecodeStreamInts(const FileHeader& h, const std::uint8_t* coded, std::size_t size,
@@ -93,15 +82,36 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     return file;
 }
 
+void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
+    if (r.coder == mojette::Coder::ctxcodec) {
+        CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    } else {
+        CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
+    }
+}
+
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int* pixels, int maxval,
+                                      EncodeFigures* figures) {
+    if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
+}
+
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
     const FileHeader h = ReadHeader(bytes, size);
-    const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
-    const std::vector<int> ints = DecodeStreamInts(h, bytes + kHeaderBytes, size - kHeaderBytes, layout);
+    const std::uint8_t* coded = bytes + kHeaderBytes;
+    const std::size_t codedSize = size - kHeaderBytes;
     Image image;
     image.width = h.width;
     image.height = h.height;
     image.maxval = h.maxval;
-    image.pixels = ctxcodec::DecodeStream(ints, h.width, h.height, h.N, h.rounds);
+    std::vector<int> ints;
+    if (h.coder != kCtxcodecCoder) {
+        image = DecodeSinglePass(h, coded, codedSize);
+    } else {
+        const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
+        ints = DecodeStreamInts(h, coded, codedSize, layout);
+        image.pixels = ctxcodec::DecodeStream(ints, h.width, h.height, h.N, h.rounds);
+    }
     const long count = static_cast<long>(h.width) * h.height;
     if (static_cast<long>(image.pixels.size()) != count)
         Fatal("ERROR: the coded stream decoded to %zu pixels, not the %ld of the file's image.\n",
@@ -113,9 +123,10 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     if (SamplesCrc(image.pixels.data(), count) != h.samplesCrc)
         Fatal("ERROR: the file is damaged: the decoded image does not match its CRC-32.\n");
     if (figures) {
-        figures->streamInts = static_cast<long>(ints.size());
-        figures->estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
-        figures->codedBytes = size - kHeaderBytes;
+        // A single-pass file's estimate is its coder's, which only the encoder measures.
+        figures->streamInts = static_cast<long>(h.streamInts);
+        figures->estimateBits = ints.empty() ? 0.0 : static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
+        figures->codedBytes = codedSize;
         figures->fileBytes = size;
     }
     return image;

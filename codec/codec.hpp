@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vocabulary/coder_entry.hpp"
+
 namespace codec {
 
 // The version the encoder writes; files of version 1 still decode.
@@ -33,6 +35,10 @@ struct EncodeFigures {
     double estimateBits = 0;       // what ctxcodec prints: the ints times their zeroth-order entropy
     std::size_t codedBytes = 0;    // the range coder's bytes
     std::size_t fileBytes = 0;     // the whole file, header included
+    // A single-pass coder's side information (the window cells its decoder
+    // cannot rebuild), encoder only: its ints and about what they take.
+    long sideInts = 0;
+    std::size_t sideBytes = 0;
 };
 
 // Refuses, with EncodeImage's own FatalError, a size, N, rounds or maximum
@@ -45,6 +51,15 @@ void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval);
 std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,
                                       int rounds = kDefaultRounds, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
+
+// Codes the image with the coder of `request`, as RunCoder is given it (P
+// the width, Q the height, N, and ctxcodec's rounds or a single-pass coder's
+// mode, 0 INTRA or 1 INTER): ctxcodec or any single-pass coder whose mode
+// writes a file (codec/single_pass_file.hpp).
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, const int* pixels, int maxval = 255,
+                                      EncodeFigures* figures = nullptr);
+// Refuses what that call would refuse, from the figures alone.
+void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
 
 // `figures`, when given, receives the stream's ints and estimate and the
 // file's sizes as the encoder's did.

@@ -13,6 +13,9 @@
 
 #include "codec/codec.hpp"
 #include "codec/file_io.hpp"
+#include "codec/container.hpp"
+#include "codec/single_pass_file.hpp"
+#include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/pgm_file.hpp"
 #include "vocabulary/image_source.hpp"
@@ -28,19 +31,24 @@ namespace {
 constexpr const char* kVersion = "0.1.0";
 
 constexpr const char* kEncodeUsage =
-    "Usage: mojette-encode IMAGE OUT.mjc [-n N] [-r ROUNDS] [-v]\n"
+    "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS] [-v]\n"
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
-    "and writes the coded file OUT.mjc.\n"
-    "  -n N        projections, 2 to the image's smaller side - 1 (default 8)\n"
-    "  -r ROUNDS   rounds of the coder, 1 to 20 (default 2)\n"
+    "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
+    "  --coder NAME  ctxcodec (default), or gapcode, caliccode, dpcm3code, lococode,\n"
+    "                lococode2, stcode or stdcode: their residuals range coded\n"
+    "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
+    "  -n N        projections, 2 to the image's smaller side - 1 (default 8; the coder's own\n"
+    "              limits for a single-pass coder)\n"
+    "  -r ROUNDS   ctxcodec's rounds, 1 to 20 (default 2)\n"
     "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
     "  --help      this text\n"
     "  --version   the program's and the file format's version\n";
 
 constexpr const char* kDecodeUsage =
     "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"
-    "Decodes a file of mojette-encode and writes the image as a binary PGM (P5).\n"
+    "Decodes a file of mojette-encode, of any coder (the file names it, its mode and N),\n"
+    "and writes the image as a binary PGM (P5).\n"
     "The image is written only once it matches the file's checksum.\n"
     "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
     "  --help      this text\n"
@@ -60,6 +68,9 @@ struct Arguments {
     std::vector<std::string> files;
     int N = kDefaultProjections;
     int rounds = kDefaultRounds;
+    mojette::Coder coder = mojette::Coder::ctxcodec;
+    int mode = kIntraMode;
+    bool modeGiven = false, roundsGiven = false;
     bool verbose = false;
     bool help = false;
     bool version = false;
@@ -78,6 +89,21 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
         } else if (takesCoderOptions && (arg == "-n" || arg == "-r")) {
             if (k + 1 >= argc) Fatal("ERROR: option %s needs a value.\n", arg.c_str());
             (arg == "-n" ? a.N : a.rounds) = ReadCount(argv[++k], arg.c_str());
+            a.roundsGiven = a.roundsGiven || arg == "-r";
+        } else if (takesCoderOptions && arg == "--coder") {
+            if (k + 1 >= argc) Fatal("ERROR: option --coder needs a value.\n");
+            const char* name = argv[++k];
+            if (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0)
+                Fatal("ERROR: --coder %s is not a coder that writes a file: ctxcodec, gapcode, caliccode, dpcm3code, "
+                      "lococode, lococode2, stcode or stdcode.\n",
+                      name);
+        } else if (takesCoderOptions && arg == "--mode") {
+            if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
+            const std::string mode = argv[++k];
+            if (mode != "intra" && mode != "inter")
+                Fatal("ERROR: --mode takes intra or inter, not \"%s\".\n", mode.c_str());
+            a.mode = mode == "intra" ? kIntraMode : kInterMode;
+            a.modeGiven = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             Fatal("ERROR: unknown option %s.\n", arg.c_str());
         } else {
@@ -85,7 +111,21 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
         }
     }
     if (!a.help && !a.version && a.files.size() != 2) throw Usage{};
+    if (a.coder == mojette::Coder::ctxcodec && a.modeGiven)
+        Fatal("ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n");
+    if (a.coder != mojette::Coder::ctxcodec && a.roundsGiven)
+        Fatal("ERROR: -r is ctxcodec's; %s codes in one pass.\n", mojette::CoderName(a.coder));
     return a;
+}
+
+mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
+    mojette::CoderRequest r;
+    r.coder = a.coder;
+    r.P = width;
+    r.Q = height;
+    r.N = a.N;
+    r.modeOrRounds = a.coder == mojette::Coder::ctxcodec ? a.rounds : a.mode;
+    return r;
 }
 
 #if MOJETTE_PNG_INPUT
@@ -100,7 +140,7 @@ Image ReadImage(const std::string& path, const Arguments& a) {
     if (header.maxval > 255)
         Fatal("ERROR: %s has maximum value %d; mojette-encode codes 8-bit images (at most 255).\n", path.c_str(),
               header.maxval);
-    CheckEncodeArguments(header.width, header.height, a.N, a.rounds, header.maxval);
+    CheckEncodeArguments(RequestOf(a, header.width, header.height), header.maxval);
     InputImage input = ReadInputImage(path);
     Image image;
     image.width = input.width;
@@ -129,7 +169,7 @@ Image ReadImage(const std::string& path, const Arguments& a) {
     if (header.width < 1 || header.height < 1 || header.maxval < 1)
         Fatal("ERROR: %s declares a %d by %d image of maximum value %d, which cannot be coded.\n", path.c_str(),
               header.width, header.height, header.maxval);
-    CheckEncodeArguments(header.width, header.height, a.N, a.rounds, header.maxval);
+    CheckEncodeArguments(RequestOf(a, header.width, header.height), header.maxval);
     // A header's size is believed only once the file holds its samples.
     mojette::ImageSource::File(path.c_str()).checkSize(header.width, header.height, Reporter::Silent());
     Image image;
@@ -178,12 +218,18 @@ int Run(const char* program, const char* usage, Body&& body) {
 }
 
 // -v: the stream, ctxcodec's estimate and the file, the same lines for both programs.
-void PrintFigures(const Image& image, const EncodeFigures& figures) {
+void PrintFigures(const Image& image, const EncodeFigures& figures,
+                  const char* estimateOf = "ctxcodec's entropy of the stream") {
     const double pixels = static_cast<double>(image.pixels.size());
     const double estimate = figures.estimateBits / 8.0;
     std::printf("stream    %ld ints\n", figures.streamInts);
-    std::printf("estimate  %.0f bytes (ctxcodec's entropy of the stream, %.4f bpp)\n", estimate,
-                figures.estimateBits / pixels);
+    if (estimate <= 0) {
+        // A single-pass file's decoder does not measure its coder's estimate.
+        std::printf("file      %zu bytes (%zu coded), %.4f bpp\n", figures.fileBytes, figures.codedBytes,
+                    8.0 * static_cast<double>(figures.fileBytes) / pixels);
+        return;
+    }
+    std::printf("estimate  %.0f bytes (%s, %.4f bpp)\n", estimate, estimateOf, figures.estimateBits / pixels);
     std::printf("file      %zu bytes (%zu coded), %.4f bpp, %.4f of the estimate\n", figures.fileBytes,
                 figures.codedBytes, 8.0 * static_cast<double>(figures.fileBytes) / pixels,
                 static_cast<double>(figures.fileBytes) / estimate);
@@ -208,12 +254,19 @@ int EncodeMain(int argc, char** argv) {
         const Image image = ReadImage(a.files[0], a);
         EncodeFigures figures;
         const std::vector<std::uint8_t> file =
-            EncodeImage(image.pixels.data(), image.width, image.height, a.N, a.rounds, image.maxval, &figures);
+            EncodeImage(RequestOf(a, image.width, image.height), image.pixels.data(), image.maxval, &figures);
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
-        std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
-                    image.maxval, a.N, a.rounds);
-        PrintFigures(image, figures);
+        if (a.coder == mojette::Coder::ctxcodec) {
+            std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
+                        image.maxval, a.N, a.rounds);
+            PrintFigures(image, figures);
+        } else {
+            std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
+                        image.maxval, mojette::CoderName(a.coder), a.mode == kIntraMode ? "INTRA" : "INTER", a.N);
+            PrintFigures(image, figures, "the coder's entropy of its residuals");
+            std::printf("side      %ld ints, about %zu bytes of the file\n", figures.sideInts, figures.sideBytes);
+        }
         std::printf("time      %.3f s\n", SecondsSince(start));
     });
 }

@@ -5,6 +5,9 @@
 
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
+#include "codec/residual_coder.hpp"
+#include "codec/single_pass_file.hpp"
+#include "coders/coder_call.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
 #include "codec/symbol_stream_coder.hpp"
@@ -41,6 +44,36 @@ std::uint64_t Get(const std::uint8_t* in, std::size_t at, int bytes) {
     std::uint64_t value = 0;
     for (int k = bytes - 1; k >= 0; --k) value = (value << 8) | in[at + k];
     return value;
+}
+
+// A single-pass coder's file: its mode, no rounds, the image as given; the
+// stream's ints are checked against the coder's geometry by its decoder,
+// before anything is allocated for them.
+FileHeader SinglePassFields(FileHeader h, std::uint64_t orientation, std::uint64_t pixels) {
+    mojette::Coder coder;
+    if (!CoderOfId(h.coder, coder))
+        Fatal("ERROR: the file names coder %d; this decoder reads coders %d (ctxcodec) to %d.\n", h.coder,
+              kCtxcodecCoder, kLastCoderId);
+    if (h.mode != kIntraMode && h.mode != kInterMode)
+        Fatal("ERROR: the file's mode %d is neither %d (intra) nor %d (inter).\n", h.mode, kIntraMode, kInterMode);
+    if (!WritesFile(coder, h.mode))
+        Fatal("ERROR: the file names %s in a mode that writes no file (%d).\n", mojette::CoderName(coder), h.mode);
+    if (h.rounds != 0) Fatal("ERROR: the file's rounds byte %d is not 0, as a single-pass coder's is.\n", h.rounds);
+    if (orientation != 0) Fatal("ERROR: the file's orientation byte %llu is not 0, as a single-pass coder's is.\n",
+                                static_cast<unsigned long long>(orientation));
+    if (h.N < 1) Fatal("ERROR: the file's N = 0; a coded image has at least one projection.\n");
+    if (pixels > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
+              h.width, h.height);
+    if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
+        Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
+              static_cast<unsigned long long>(h.streamInts));
+    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    if (h.codedBytes > mostBytes)
+        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
+              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
+              static_cast<unsigned long long>(mostBytes));
+    return h;
 }
 
 }  // namespace
@@ -103,6 +136,11 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
     if (h.maxval < 1 || h.maxval > 255) Fatal("ERROR: the file's maximum value %d is outside 1 to 255.\n", h.maxval);
+    if (version != kFirstFormatVersion) {
+        h.coder = static_cast<int>(Get(in, v.coderAt, 1));
+        h.mode = static_cast<int>(Get(in, v.modeAt, 1));
+        if (h.coder != kCtxcodecCoder) return SinglePassFields(h, orientation, width * height);
+    }
     const int smaller = std::min(h.width, h.height);
     if (h.N < 2 || h.N > smaller - 1)
         Fatal("ERROR: the file's N = %d is outside 2 to %d for its %d by %d image.\n", h.N, smaller - 1, h.width,
@@ -113,11 +151,6 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
         Fatal("ERROR: the file's orientation byte %llu or reserved byte is not valid.\n",
               static_cast<unsigned long long>(orientation));
     if (version != kFirstFormatVersion) {
-        h.coder = static_cast<int>(Get(in, v.coderAt, 1));
-        h.mode = static_cast<int>(Get(in, v.modeAt, 1));
-        if (h.coder != kCtxcodecCoder)
-            Fatal("ERROR: the file names coder %d; this decoder reads coder %d (ctxcodec).\n", h.coder,
-                  kCtxcodecCoder);
         if (h.mode != kInterMode)
             Fatal("ERROR: the file's mode %d is not ctxcodec's, %d (inter).\n", h.mode, kInterMode);
     }
@@ -165,8 +198,11 @@ FileHeader ReadHeader(const std::uint8_t* in, std::size_t size) {
               static_cast<unsigned long long>(held), static_cast<unsigned long long>(h.codedBytes),
               held < h.codedBytes ? " (the file is cut short)" : "");
     const std::size_t heldBytes = static_cast<std::size_t>(held);
+    // A residual is one symbol of a model like the stream's: twice the
+    // stream's bound leaves room for its larger alphabet.
     const std::uint64_t most = static_cast<std::uint64_t>(h.version == kFirstFormatVersion ? MostIntsIn(heldBytes)
-                                                                                          : MostSymbolIntsIn(heldBytes));
+                                                          : h.coder != kCtxcodecCoder ? 2 * MostSymbolIntsIn(heldBytes)
+                                                                                      : MostSymbolIntsIn(heldBytes));
     if (h.streamInts > most)
         Fatal("ERROR: the file declares %llu stream ints, more than its %llu coded bytes can hold (%llu at most).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(held),

@@ -13,4 +13,7 @@ std::uint32_t Crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::siz
 
 inline std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) { return Crc32Update(0, bytes, size); }
 
+// The checksum of an image's samples, one byte each (maxval <= 255), row by row.
+std::uint32_t SamplesCrc(const int* pixels, long count);
+
 }  // namespace codec

@@ -33,6 +33,9 @@ bool CoderFromName(std::string_view name, Coder* coder);
 // compression type, 0 INTRA or 1 INTER.
 bool TakesRounds(Coder coder);
 const ProgramHelp& HelpOf(Coder coder);
+// The run of the coder's coded file, for a single-pass coder whose rules
+// decode (a registered one too); nullptr for the others.
+const FileCoder* CoderFile(Coder coder);
 
 // Adds a coder under its entry's name, which no other coder may have yet.
 Coder RegisterCoder(const CoderEntry& entry);

@@ -68,6 +68,8 @@ bool TakesRounds(Coder coder) { return EntryOf(coder).takesRounds; }
 
 const ProgramHelp& HelpOf(Coder coder) { return *EntryOf(coder).help; }
 
+const FileCoder* CoderFile(Coder coder) { return EntryOf(coder).file; }
+
 Coder RegisterCoder(const CoderEntry& entry) {
     Coder existing;
     if (CoderFromName(entry.name, &existing))

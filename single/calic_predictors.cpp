@@ -5,6 +5,7 @@
 
 #include "lib/predict/calic.hpp"
 #include "single/gap_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -18,10 +19,21 @@ struct CalicModel {
     static constexpr double threshold = 0.95;
 
     bool clearsBetweenProjections;
+    // A decoder's model defers each update to the value it rebuilds.
+    bool decodes = false;
     std::vector<NarrowContext> table = std::vector<NarrowContext>(kCalicContexts, NarrowContext{});
+    calic_in_place::CalicUpdate owed{};
+    bool owes = false;
 
     int predict(const int* nb, const single::Site& s) {
-        return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
+        if (!decodes) return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
+        const int* current = s.at();
+        owes = true;
+        return calic_in_place::predict_CALIC_deferred(nb, current[-1], current[-s.n], table.data(), &owed);
+    }
+    void learn(int value) {
+        if (owes) calic_in_place::update_CALIC(table.data(), owed, value);
+        owes = false;
     }
     void endProjection() {
         if (clearsBetweenProjections) std::fill(table.begin(), table.end(), NarrowContext{});
@@ -29,6 +41,16 @@ struct CalicModel {
 };
 
 using CalicRule = single::GapFamilyRule<CalicModel>;
+
+// INTRA only: INTER predicts each cell twice with one table, the second
+// prediction reading what the first learnt from the very cell it predicts.
+struct CalicRules {
+    static CalicRule intra(int) {
+        CalicRule rule{{}, {false}};
+        rule.model.decodes = true;
+        return rule;
+    }
+};
 
 }  // namespace
 
@@ -41,3 +63,5 @@ void inter_CALIC_prediction(int* projections, const ProjParam* params, int N, in
     CalicRule rule{{}, {true}};  // each projection from an empty table
     single::InterPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+
+single::RuleInverse CALIC_inverse() { return single::InverseOf<CalicRules>(); }

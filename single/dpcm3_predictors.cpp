@@ -6,6 +6,7 @@
 #include "lib/predict/loco_gap.hpp"
 #include "single/dpcm3_value.hpp"
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -73,6 +74,11 @@ struct Dpcm3Rule : RuleDefaults {
     LastInterDpcm3Rule& lastInter() { return last; }
 };
 
+struct Dpcm3Rules {
+    static Dpcm3Rule intra(int) { return {}; }
+    static Dpcm3Rule inter(int) { return {}; }
+};
+
 }  // namespace
 
 void intra_DPCM3_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
@@ -106,3 +112,5 @@ void inter_DPCM3_prediction(int* projections, const ProjParam* params, int N, in
     Dpcm3Rule rule;
     InterPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+
+RuleInverse DPCM3_inverse() { return InverseOf<Dpcm3Rules>(); }

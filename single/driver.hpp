@@ -168,10 +168,17 @@ mojette::CoderResult RunRequest(const mojette::CoderRequest& request, const moje
     return CodeSinglePass<Program>(args, source, outputs);
 }
 
-// The registry's entry of a single-pass program: its name, help, run and main.
+// single/file_coder.hpp: the file's run of a program whose rules decode.
+template <typename Program>
+const mojette::FileCoder* FileCoderOf();
+
+// The registry's entry of a single-pass program: its name, help, run, main
+// and, when its program names its rules' inverse, its coded file's run.
 template <typename Program>
 mojette::CoderEntry SinglePassEntry() {
-    return {Program::name, &HelpOf<Program>(), false, &RunRequest<Program>, &Main<Program>};
+    return {Program::name, &HelpOf<Program>(), false, &RunRequest<Program>, &Main<Program>, FileCoderOf<Program>()};
 }
 
 }  // namespace single
+
+#include "single/file_coder.hpp"  // FileCoderOf, which needs the driver above

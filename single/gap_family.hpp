@@ -38,6 +38,10 @@ struct GapFamilyRule : RuleDefaults {
     }
     static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
     void endProjection() { model.endProjection(); }
+    // A decoder's: the model learns from the value rebuilt.
+    void learn(int value) {
+        if constexpr (requires { model.learn(value); }) model.learn(value);
+    }
 };
 
 }  // namespace single

@@ -13,6 +13,11 @@ struct GapModel {
 
 using GapRule = single::GapFamilyRule<GapModel>;
 
+struct GapRules {
+    static GapRule intra(int) { return {}; }
+    static GapRule inter(int) { return {}; }
+};
+
 }  // namespace
 
 void intra_GAP_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
@@ -24,3 +29,5 @@ void inter_GAP_prediction(int* projections, const ProjParam* params, int N, int 
     GapRule rule;
     single::InterPrediction(rule, single::ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+
+single::RuleInverse GAP_inverse() { return single::InverseOf<GapRules>(); }

@@ -6,6 +6,7 @@
 #include "lib/predict/loco_context.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -68,7 +69,29 @@ struct LocoRule : RuleDefaults {
         }
         return x;
     }
+    // The decoder's finish: the same prediction, the context learning from
+    // the value rebuilt where the coder's learnt from the cell as projected.
+    void rebuild(long base, int residual, const Site& s, int& value) {
+        const int N = s.N();
+        const long x = F.clamps ? ClampWidePrediction(base, N) : base;
+        if constexpr (F.correctsBias) {
+            const WindowSamples w = s.samples();
+            const LocoBias bias = bias_LOCO(w.W, w.N, w.NW, w.NE, table.records());
+            long p = x + bias.correction;
+            if constexpr (F.clamps) p = ClampWidePrediction(p, N);
+            value = static_cast<int>(static_cast<unsigned>(residual) + static_cast<unsigned>(p));
+            loco_corrected::learn_LOCO(bias, static_cast<int>(value - x));
+        } else {
+            value = static_cast<int>(static_cast<unsigned>(residual) + static_cast<unsigned>(x));
+        }
+    }
     void endProjection() { table.clear(); }
+};
+
+template <LocoForm F>
+struct LocoRules {
+    static LocoRule<F> intra(int) { return {}; }
+    static LocoRule<F> inter(int) { return {}; }
 };
 
 template <LocoForm F>
@@ -92,6 +115,7 @@ void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int
 void inter_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
     Inter<kLococode>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+RuleInverse LOCO_inverse() { return InverseOf<LocoRules<kLococode>>(); }
 }  // namespace lococode
 
 namespace lococode2 {
@@ -101,4 +125,5 @@ void intra_LOCO_prediction(int* projections, const ProjParam* params, int N, int
 void inter_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
     Inter<kLococode2>(ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+RuleInverse LOCO_inverse() { return InverseOf<LocoRules<kLococode2>>(); }
 }  // namespace lococode2

@@ -134,6 +134,9 @@ public:
 
     // Window cell c; c may be -2 ... -1 or reach two cells past the window.
     int operator[](long c) const { return cells_[c]; }
+    // A decoder writes each cell into the window as it rebuilds it, where
+    // the coder's window held it as projected; c lies inside the window.
+    void set(long c, int value) { cells_[c] = value; }
 
     // The neighbourhood record of column k in a three-row window of row length n.
     void neighbourhood(int n, int k, int* nb) const {
@@ -384,6 +387,10 @@ public:
             }
         });
     }
+
+    // A decoder's search: each cell's match is searched as its cell is
+    // rebuilt, from the window record the decoder holds then.
+    void inOrder(const Raster& r, int shifts, double threshold) { start(r, shifts, threshold, false); }
 
     // The best shift of cell (j, k), j >= 1, of the raster last planned, or
     // -1 when no shift correlates above the threshold; `window` is its

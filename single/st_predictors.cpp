@@ -7,6 +7,7 @@
 #include "lib/predict/loco_gap.hpp"
 #include "single/dpcm3_value.hpp"
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -52,6 +53,11 @@ struct StLocoRule : StRule {
     void interTransform(const ProjectionBuffer& b) const {
         stcode::inter_STcascade_prediction(b.cells(), b.params(), b.projections(), b.rows(), b.maxBins(), P);
     }
+};
+
+// stcode's INTRA only: the INTER cascade has no inverse here.
+struct StRules {
+    static StLocoRule intra(int P) { return StLocoRule{{{}, P}}; }
 };
 
 struct StDpcm3Rule : StRule {
@@ -202,6 +208,8 @@ void inter_ST_prediction(int* projections, const ProjParam* params, int N, int r
         for (int first = 1; first < N; ++first) step(first, p0 + first - 1);
     }
 }
+
+RuleInverse LOCO_inverse() { return InverseOf<StRules>(); }
 
 void CheckCascadeArguments(int P, int Q, int N, int type) {
     if (type != 1 || N < 2) return;

@@ -6,6 +6,7 @@
 // P mod n, the column of a row of n bins from which the bins sum one pixel
 // less than the bins before it.
 #include "lib/mojette/projection.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace stcode {
 
@@ -44,5 +45,7 @@ void inter_ST_prediction(int* projections, const ProjParam* params, int N, int r
 // Refuses, in INTER mode (type 1), the P, Q and N of stcode's directions for
 // which inter_ST2adj_prediction is not defined; returns otherwise.
 void CheckCascadeArguments(int P, int Q, int N, int type);
+
+single::RuleInverse LOCO_inverse();
 
 }  // namespace stcode

@@ -1,6 +1,7 @@
 #include "single/std_predictors.hpp"
 
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -22,6 +23,11 @@ struct StdRule : RuleDefaults {
     static long finish(long x, const Site& s) { return ClampWidePrediction(x, s.N()); }
 };
 
+struct StdRules {
+    static StdRule intra(int) { return {}; }
+    static StdRule inter(int) { return {}; }
+};
+
 }  // namespace
 
 void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins) {
@@ -33,3 +39,5 @@ void inter_STD_prediction(int* projections, const ProjParam* params, int N, int 
     StdRule rule;
     InterPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
 }
+
+RuleInverse STD_inverse() { return InverseOf<StdRules>(); }

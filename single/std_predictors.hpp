@@ -3,6 +3,7 @@
 // in the flat raster, in inter mode corrected by the same step in the
 // best-matching place of the next projection.
 #include "lib/mojette/projection.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace single {
 // A shifted neighbourhood of the next projection corrects the previous bin
@@ -12,3 +13,4 @@ inline constexpr double kStdShiftThreshold = 0.5;
 
 void intra_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
 void inter_STD_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins);
+single::RuleInverse STD_inverse();

@@ -67,13 +67,15 @@ Record RunRow(const Plan& plan, const Task& task, const InputImage& image,
 
 void AddCodedFile(Record& row, const Task& task, const InputImage& image) {
     try {
+        const mojette::CoderRequest request{task.coder, image.width, image.height, task.N, task.modeOrRounds, 0};
         // The coder took the image, so its grey levels are 0 to 255 whatever the file's maximum.
-        const std::vector<std::uint8_t> file = codec::EncodeImage(
-            image.pixels.data(), image.width, image.height, task.N, task.modeOrRounds, std::min(image.maxval, 255));
+        const std::vector<std::uint8_t> file = codec::EncodeImage(request, image.pixels.data(), std::min(image.maxval, 255));
         row[kFileBytes] = std::to_string(file.size());
         row[kFileBpp] = Number(8.0 * static_cast<double>(file.size()) / (static_cast<double>(image.width) * image.height));
-        if (codec::DecodeImage(file).pixels != image.pixels)
-            row[kStatus] = "failed: the coded file decodes to another image";
+        const bool rebuilt = codec::DecodeImage(file).pixels == image.pixels;
+        // ctxcodec's run checks its own rebuild; a single-pass coder's is its file's.
+        if (row[kRebuilt].empty()) row[kRebuilt] = rebuilt ? "yes" : "no";
+        if (!rebuilt) row[kStatus] = "failed: the coded file decodes to another image";
     } catch (const FatalError& e) {
         row[kStatus] = "failed: coded file: " + Trimmed(e.what());
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "codec/single_pass_file.hpp"
 #include "lib/fatal.hpp"
 #include "sweep/rows.hpp"
 
@@ -44,7 +45,7 @@ Record RunTaskRow(const Plan& plan, const Task& task, const InputImage& image, c
         // The call first: the order in which arguments are evaluated is the compiler's.
         const mojette::CoderResult result = call(request, view, outputs);
         Record row = RunRow(plan, task, image, result, SecondsSince(start));
-        if (task.coder == mojette::Coder::ctxcodec) AddCodedFile(row, task, image);
+        if (codec::WritesFile(task.coder, task.modeOrRounds)) AddCodedFile(row, task, image);
         return row;
     } catch (const FatalError& e) {
         return StoppedRow(plan, task, image, "refused: " + Trimmed(e.what()), SecondsSince(start));

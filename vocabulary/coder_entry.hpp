@@ -5,6 +5,7 @@
 #include "report/program_main.hpp"
 #include "vocabulary/coder_list.hpp"
 #include "vocabulary/coder_result.hpp"
+#include "vocabulary/file_coder.hpp"
 #include "vocabulary/image_source.hpp"
 
 namespace mojette {
@@ -25,6 +26,8 @@ struct CoderEntry {
     CoderResult (*run)(const CoderRequest& request, const ImageSource& source, const Outputs& outputs);
     // The program: exit status 0 after a finished run, 1 after an error.
     int (*main)(int argc, char** argv);
+    // Its coded file's run, for a single-pass coder whose rules decode; none otherwise.
+    const FileCoder* file = nullptr;
 };
 
 }  // namespace mojette

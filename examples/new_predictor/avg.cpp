@@ -7,10 +7,13 @@
 // the first row (mid-grey, then the bin before), the flat raster (at column 0
 // the bin before is the end of the row above), the shift search, the residual
 // store and the last projection. Registering the rule makes it a coder of
-// mojette::RunCoder, of the runner's --coders and of its own program.
+// mojette::RunCoder, of the runner's --coders and of its own program; naming
+// its inverse gives it a coded file (the runner's file_bytes), decoded by the
+// same rule.
 #include "coders/coder_call.hpp"
 #include "single/driver.hpp"
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 #include "single/std_predictors.hpp"
 
 namespace {
@@ -41,6 +44,7 @@ struct Avgcode : ReferenceProgram {
     static constexpr const char* summary = "the rounded mean of the west and north neighbours";
     static constexpr auto intra = IntraOf<AvgRule>;
     static constexpr auto inter = InterOf<AvgRule>;
+    static constexpr auto inverse = InverseOfRule<AvgRule>;  // its coded file's decoder
 };
 
 [[maybe_unused]] const mojette::Coder kAvgcode = mojette::RegisterCoder(SinglePassEntry<Avgcode>());

@@ -58,12 +58,21 @@ void Accumulate(Record& r, long error) {
 
 // The one CALIC predictor. Record picks the table layout; kUpdateInside says
 // whether the context is updated with X here or its index handed back.
-template <typename Record, bool kUpdateInside>
-int PredictCALIC(const int* nbr, long eW, long eN, int X, Record* table, int16_t* indexOut) {
+struct CalicChoice {
+    double G;
+    int index;
+};
+
+CalicChoice ChooseCALIC(const int* nbr, long eW, long eN) {
     const GapEstimate gap = EstimateGAP(nbr);
     const double G = gap.value;
     const long energy = gap.dh + gap.dv + eW + eN;
-    const int index = (CalicEnergyLevel(energy) / 2) * 256 + CalicTexturePattern(nbr, G);
+    return {G, (CalicEnergyLevel(energy) / 2) * 256 + CalicTexturePattern(nbr, G)};
+}
+
+template <typename Record, bool kUpdateInside>
+int PredictCALIC(const int* nbr, long eW, long eN, int X, Record* table, int16_t* indexOut) {
+    const auto [G, index] = ChooseCALIC(nbr, eW, eN);
     Record& context = table[index];
     const double bias = Bias(context);
     if constexpr (kUpdateInside) {
@@ -90,6 +99,16 @@ int predict_CALIC(const int* nbr, const int* current, long stride, NarrowContext
 
 int predict_CALIC_values(const int* nbr, int eW, int eN, int X, NarrowContext* table) {
     return PredictCALIC<NarrowContext, true>(nbr, eW, eN, X, table, nullptr);
+}
+
+int predict_CALIC_deferred(const int* nbr, int eW, int eN, const NarrowContext* table, CalicUpdate* update) {
+    const auto [G, index] = ChooseCALIC(nbr, eW, eN);
+    *update = {index, RoundHalfUp(G)};
+    return RoundHalfUp(G + Bias(table[index]));
+}
+
+void update_CALIC(NarrowContext* table, const CalicUpdate& update, int X) {
+    Accumulate(table[update.index], static_cast<long>(X) - update.roundedG);
 }
 }  // namespace calic_in_place
 

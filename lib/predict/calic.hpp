@@ -37,6 +37,16 @@ int predict_CALIC(const int* nbr, int eW, int eN, WideContext* table, int16_t* i
 namespace calic_in_place {
 int predict_CALIC(const int* nbr, const int* current, long stride, NarrowContext* table);
 int predict_CALIC_values(const int* nbr, int eW, int eN, int X, NarrowContext* table);
+
+// The same in two halves, for a decoder, which knows the true value only
+// after the prediction: the prediction and the update it owes, then the
+// update with the value.
+struct CalicUpdate {
+    int index;     // the context
+    int roundedG;  // the GAP value the context learns against
+};
+int predict_CALIC_deferred(const int* nbr, int eW, int eN, const NarrowContext* table, CalicUpdate* update);
+void update_CALIC(NarrowContext* table, const CalicUpdate& update, int X);
 }
 
 // By value: the true value and both error terms are arguments; the context is

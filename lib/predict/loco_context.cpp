@@ -15,8 +15,7 @@ int Quantise(long d) {
     return 4 * s;
 }
 
-template <bool kCorrectsError>
-int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* table) {
+LocoBias BiasOf(long W, long N, long NW, long NE, BiasCorrection* table) {
     int Q1 = Quantise(NE - N), Q2 = Quantise(N - NW), Q3 = Quantise(NW - W);
     // A context and its mirror image (all gradients negated) share a record,
     // with the sign folded into the error and the correction.
@@ -27,11 +26,14 @@ int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* t
     Q3 *= sign;
     const int label = 81 * Q1 + 9 * Q2 + Q3 + 40;
     BiasCorrection& r = table[label];
-    const long correction = sign * static_cast<long>(r.C);
+    return {&r, sign, static_cast<int>(sign * static_cast<long>(r.C))};
+}
 
-    if constexpr (kCorrectsError) error -= correction;
-
-    long B = r.B + sign * error;
+template <bool kCorrectsError>
+void Learn(const LocoBias& bias, long error) {
+    if constexpr (kCorrectsError) error -= bias.correction;
+    BiasCorrection& r = *bias.record;
+    long B = r.B + bias.sign * error;
     long C = r.C;
     const long count = static_cast<long>(r.N) + 1;
     if (B <= -count) {
@@ -46,14 +48,24 @@ int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* t
     r.C = static_cast<int32_t>(C);
     r.B = static_cast<int32_t>(B);
     r.N = static_cast<int32_t>(count);
-    return static_cast<int>(correction);
+}
+
+template <bool kCorrectsError>
+int ResidualLOCO(long W, long N, long NW, long NE, long error, BiasCorrection* table) {
+    const LocoBias bias = BiasOf(W, N, NW, NE, table);
+    Learn<kCorrectsError>(bias, error);
+    return bias.correction;
 }
 
 }  // namespace
 
 int context_quantiser(int d) { return Quantise(d); }
 
+LocoBias bias_LOCO(int W, int N, int NW, int NE, BiasCorrection* table) { return BiasOf(W, N, NW, NE, table); }
+
 namespace loco_corrected {
+void learn_LOCO(const LocoBias& bias, int error) { Learn<true>(bias, error); }
+
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table) {
     return ResidualLOCO<true>(W, N, NW, NE, error, table);
 }

@@ -27,6 +27,19 @@ namespace loco_corrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);
 }
 
+// residual_LOCO in its two halves, for a decoder, which knows the true value
+// only once it has the correction: the context and its correction first,
+// then the error it learns from (as residual_LOCO's `error`).
+struct LocoBias {
+    BiasCorrection* record;
+    int sign;
+    int correction;  // sign * C before the error is learnt
+};
+LocoBias bias_LOCO(int W, int N, int NW, int NE, BiasCorrection* table);
+namespace loco_corrected {
+void learn_LOCO(const LocoBias& bias, int error);
+}
+
 // Uncorrected-error form: the context learns from `error` unchanged.
 namespace loco_uncorrected {
 int residual_LOCO(int W, int N, int NW, int NE, int error, BiasCorrection* table);

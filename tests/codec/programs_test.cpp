@@ -156,6 +156,58 @@ TEST(MojetteEncodeDecode, DecoderRebuildsTheInputForEveryNAndRoundsThatCtxcodecA
     EXPECT_GE(decoded, 30);
 }
 
+// A sample of the single-pass coders' files through the two programs, each
+// in its own process: the decoder needs no option, the file names the coder.
+TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
+    const WorkDir dir;
+    struct Case {
+        const char* coder;
+        const char* mode;
+        int N;
+    };
+    const Case cases[] = {{"gapcode", "inter", 2}, {"caliccode", "intra", 5}, {"lococode", "inter", 8},
+                          {"stcode", "intra", 3},  {"stdcode", "intra", 6},   {"dpcm3code", "inter", 4}};
+    const TestImage image = codec_testing::CameraCrop(300, 100, 40, 30);
+    WriteImage(dir, "in.pgm", image, true);
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.coder) + " " + c.mode + " N = " + std::to_string(c.N);
+        const ProgramRun encode = RunIn(dir, "mojette-encode",
+                                        {"in.pgm", "out.mjc", "--coder", c.coder, "--mode", c.mode, "-n", std::to_string(c.N)});
+        ASSERT_EQ(encode.status, 0) << where << ": " << encode.err;
+        EXPECT_EQ(encode.out + encode.err, "") << where;
+        const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
+        ASSERT_EQ(decode.status, 0) << where << ": " << decode.err;
+        EXPECT_EQ(decode.out + decode.err, "") << where;
+        EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels) << where;
+    }
+    // The coder's options refused with one line each, and no file.
+    struct Refusal {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: ctxcodec, "
+                                 "gapcode, caliccode, dpcm3code, lococode, lococode2, stcode or stdcode.\n"},
+        {{"--coder", "ctxrounds"}, "mojette-encode: ERROR: --coder ctxrounds is not a coder that writes a file"},
+        {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
+        {{"--mode", "intra"}, "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
+        {{"--coder", "gapcode", "-r", "2"}, "mojette-encode: ERROR: -r is ctxcodec's; gapcode codes in one pass.\n"},
+        {{"--coder", "stcode", "--mode", "inter"},
+         "mojette-encode: ERROR: stcode writes no file in INTER mode; use --mode intra.\n"},
+        {{"--coder", "caliccode", "-n", "2"}, "mojette-encode: ERROR: number of projections N = 2 is outside"},
+    };
+    for (const Refusal& r : refusals) {
+        std::remove((dir / "bad.mjc").c_str());
+        std::vector<std::string> args = {"in.pgm", "bad.mjc"};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const ProgramRun run = RunIn(dir, "mojette-encode", args);
+        EXPECT_EQ(run.status, 1) << r.message;
+        EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_FALSE(FileExists(dir / "bad.mjc")) << r.message;
+    }
+}
+
 TEST(MojetteEncodeDecode, VerbosePrintsTheFiguresAndTheRatioToTheEstimate) {
     const WorkDir dir;
     WriteImage(dir, "in.pgm", codec_testing::CameraCrop(200, 200, 64, 48), true);
@@ -183,7 +235,8 @@ TEST(MojetteEncodeDecode, HelpAndVersionGoToStandardOutputWithStatus0) {
         const char* start;
     };
     const Case cases[] = {
-        {"mojette-encode", "--help", "Usage: mojette-encode IMAGE OUT.mjc [-n N] [-r ROUNDS] [-v]\n"},
+        {"mojette-encode", "--help",
+         "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS] [-v]\n"},
         {"mojette-decode", "--help", "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"},
         {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 2)\n"},
         {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 2)\n"},

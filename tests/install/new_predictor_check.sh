@@ -34,3 +34,7 @@ rows=$(grep -c ',avgcode,' "$work/sweep/results.csv")
 echo "avgcode rows: $rows"
 [ "$rows" -eq 4 ]
 ! grep ',avgcode,' "$work/sweep/results.csv" | grep -q 'failed'
+# Its rule's inverse gives every avgcode row a coded file, decoded again.
+files=$(grep ',avgcode,' "$work/sweep/results.csv" | grep -cE ',yes,[0-9]+,[0-9.]+,ok')
+echo "avgcode rows with a file: $files"
+[ "$files" -eq 4 ]

@@ -213,8 +213,10 @@ TEST_F(ResultsFolderTest, Files_RunWhoseFilesWereNotWritten_FailedAndRedoneOnRes
 TEST_F(ResultsFolderTest, Names_QuotesCommasAndLineEnds_ReadBackAndResumeMatchesThem) {
     sweep::MakeFolders(dir / "odd");
     // No comment line: the writer's would hold the name, line end and all.
-    for (const char* name : {"two\nlines.pgm", "comma, \"quoted\".pgm"})
-        WriteFile(dir / (std::string("odd/") + name), "P2\n3 2\n255\n0 10 20\n30 40 50\n");
+    // Large enough for gapcode's coded file at N up to 4, as for the fake coder.
+    std::string pgm = "P2\n12 5\n255\n";
+    for (int k = 0; k < 60; ++k) pgm += std::to_string(k * 4) + (k % 12 == 11 ? "\n" : " ");
+    for (const char* name : {"two\nlines.pgm", "comma, \"quoted\".pgm"}) WriteFile(dir / (std::string("odd/") + name), pgm);
     const std::vector<std::string> args = {"--coders", "gapcode", "--modes", "intra", "--n", "2-4", "--jobs", "1",
                                            "--out", dir / "out", dir / "odd"};
     std::atomic<int> calls{0};

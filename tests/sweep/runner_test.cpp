@@ -98,14 +98,15 @@ TEST_F(RunnerTest, Sweep_TwoImages_OneRowPerRunInPlanOrderWithFigures) {
                     {testing_support::SmoothImage(12, 10).data(), 12, 10}, Outputs::Silent());
     EXPECT_EQ(fake.bpp, std::stod(first[sweep::kBpp]));
     EXPECT_EQ(fake.ratioRaw, std::stod(first[sweep::kRatioRaw]));
-    EXPECT_EQ("", first[sweep::kRebuilt]);
+    EXPECT_EQ("yes", first[sweep::kRebuilt]);  // its coded file decoded again
     EXPECT_EQ("ok", first[sweep::kStatus]);
     EXPECT_EQ("yes", table.rows[6][sweep::kRebuilt]);  // ctxcodec checks its rebuilt image
 
-    // ctxcodec's rows also give its coded file, decoded again; the other coders have none.
-    EXPECT_EQ("", first[sweep::kFileBytes]);
-    const Record& coded = table.rows[6];  // a.pgm ctxcodec 1 round N = 2
+    // Every coder that writes a file gives it, decoded again.
     const std::vector<int> pixels = testing_support::SmoothImage(12, 10);
+    const mojette::CoderRequest gap{mojette::Coder::gapcode, 12, 10, 2, 0, 0};
+    EXPECT_EQ(std::to_string(codec::EncodeImage(gap, pixels.data()).size()), first[sweep::kFileBytes]);
+    const Record& coded = table.rows[6];  // a.pgm ctxcodec 1 round N = 2
     const std::size_t bytes = codec::EncodeImage(pixels.data(), 12, 10, 2, 1).size();
     EXPECT_EQ(std::to_string(bytes), coded[sweep::kFileBytes]);
     EXPECT_DOUBLE_EQ(8.0 * static_cast<double>(bytes) / 120.0, std::stod(coded[sweep::kFileBpp]));

@@ -1,0 +1,162 @@
+// The single-pass coders' files: every coder and mode that writes one comes
+// back exactly over several N, its file near its coder's estimate, and a
+// damaged file of each is refused with one line.
+#include "codec/single_pass_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/codec.hpp"
+#include "codec/container.hpp"
+#include "coders/coder_call.hpp"
+#include "lib/fatal.hpp"
+#include "tests/codec/images.hpp"
+#include "tests/support/support.hpp"
+
+namespace {
+
+using codec_testing::TestImage;
+using mojette::Coder;
+
+const Coder kSinglePass[] = {Coder::gapcode,   Coder::caliccode, Coder::dpcm3code, Coder::lococode,
+                             Coder::lococode2, Coder::stcode,    Coder::stdcode};
+
+std::string Case(Coder coder, int mode, int N, const TestImage& image) {
+    return std::string(mojette::CoderName(coder)) + (mode ? " INTER" : " INTRA") + " N = " + std::to_string(N) +
+           " on " + image.name;
+}
+
+TEST(SinglePassFile, EveryCoderModeAndNDecodesToTheImage) {
+    const TestImage images[] = {codec_testing::CameraCrop(200, 180, 40, 32), codec_testing::CameraCrop(100, 300, 33, 21),
+                                {"smooth 24x20", 24, 20, testing_support::SmoothImage(24, 20)}};
+    int files = 0;
+    for (const TestImage& image : images) {
+        for (const Coder coder : kSinglePass) {
+            for (const int mode : {0, 1}) {
+                if (!codec::WritesFile(coder, mode)) continue;
+                for (const int N : {2, 3, 5, 8}) {
+                    if (coder == Coder::caliccode && N < 3) continue;  // its paired directions need three
+                    SCOPED_TRACE(Case(coder, mode, N, image));
+                    std::vector<std::uint8_t> file;
+                    try {
+                        file = codec::EncodeSinglePass(coder, mode, image.pixels.data(), image.width, image.height,
+                                                       N, image.maxval, nullptr);
+                    } catch (const FatalError& e) {
+                        ADD_FAILURE() << e.what();
+                        continue;
+                    }
+                    const codec::Image back = codec::DecodeImage(file);
+                    EXPECT_EQ(back.width, image.width);
+                    EXPECT_EQ(back.height, image.height);
+                    EXPECT_EQ(back.pixels, image.pixels);
+                    ++files;
+                }
+            }
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every coder and mode that writes a file, each with an N it takes.
+struct CoderMode {
+    Coder coder;
+    int mode;
+};
+
+std::vector<CoderMode> FileCoders() {
+    std::vector<CoderMode> all;
+    for (const Coder coder : kSinglePass)
+        for (const int mode : {0, 1})
+            if (codec::WritesFile(coder, mode)) all.push_back({coder, mode});
+    return all;
+}
+
+std::vector<std::uint8_t> FileOf(const CoderMode& c, const TestImage& image, int N,
+                                 codec::EncodeFigures* figures = nullptr) {
+    return codec::EncodeSinglePass(c.coder, c.mode, image.pixels.data(), image.width, image.height, N, image.maxval,
+                                   figures);
+}
+
+// The file's estimate is the coder's own figure, and an INTRA file is within
+// 3 % of it and the header's 48 bytes and a few more: the residual coder's
+// contexts pay for their learning on an image this large.
+TEST(SinglePassFile, EstimateIsTheCodersAndIntraFilesComeWithinThreePercentOfIt) {
+    const TestImage image = codec_testing::CameraCrop(150, 200, 96, 80);
+    for (const CoderMode& c : FileCoders()) {
+        for (const int N : {3, 8}) {
+            SCOPED_TRACE(Case(c.coder, c.mode, N, image));
+            codec::EncodeFigures figures;
+            const std::vector<std::uint8_t> file = FileOf(c, image, N, &figures);
+            const mojette::CoderResult run = mojette::RunCoder({c.coder, image.width, image.height, N, c.mode, 1},
+                                                               {image.pixels.data(), image.width, image.height},
+                                                               Outputs::Silent());
+            EXPECT_DOUBLE_EQ(run.codedBits, figures.estimateBits);
+            EXPECT_EQ(figures.fileBytes, file.size());
+            if (c.mode == 0) {
+                EXPECT_LE(static_cast<double>(file.size()), 1.03 * run.codedBits / 8.0 + 64.0);
+            }
+        }
+    }
+}
+
+// Every coder's file refused, with one line, after any cut and after any
+// change of its coded bytes under valid checksums (so that the decoder
+// itself meets the damage): a wrong image is never returned.
+TEST(SinglePassFile, DamagedFilesOfEveryCoderAreRefusedWithOneLine) {
+    const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
+    for (const CoderMode& c : FileCoders()) {
+        SCOPED_TRACE(Case(c.coder, c.mode, 4, image));
+        const std::vector<std::uint8_t> file = FileOf(c, image, 4);
+        auto expectRefused = [&](std::vector<std::uint8_t> bytes, const std::string& what) {
+            const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
+            EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;
+            EXPECT_EQ(message.find('\n'), message.size() - 1) << what << ": " << message;
+        };
+        for (std::size_t size = 0; size < file.size(); size += 7)
+            expectRefused(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(size)),
+                          "cut to " + std::to_string(size));
+        for (std::size_t at = codec::kHeaderBytes; at < file.size(); at += 3) {
+            for (const int flip : {1, 0x80}) {
+                std::vector<std::uint8_t> changed = file;
+                changed[at] = static_cast<std::uint8_t>(changed[at] ^ flip);
+                codec::SealFile(changed.data(), changed.size());
+                // A change that the range coder's last bytes absorb may decode to the image itself.
+                try {
+                    if (codec::DecodeImage(changed).pixels == image.pixels) continue;
+                    ADD_FAILURE() << "byte " << at << " ^ " << flip << " decoded to another image";
+                } catch (const FatalError&) {
+                    expectRefused(changed, "byte " + std::to_string(at));
+                }
+            }
+        }
+        // A header naming another coder or mode over the same bytes.
+        for (const int id : {1, 3, 7}) {
+            std::vector<std::uint8_t> other = file;
+            if (other[18] == id) continue;
+            other[18] = static_cast<std::uint8_t>(id);
+            codec::SealFile(other.data(), other.size());
+            try {
+                if (codec::DecodeImage(other).pixels == image.pixels) continue;
+                ADD_FAILURE() << "coder " << id << " decoded to another image";
+            } catch (const FatalError&) {
+                expectRefused(other, "coder " + std::to_string(id));
+            }
+        }
+    }
+}
+
+// A coder whose prediction reads the cell it predicts (a raster one cell
+// wide: NE is the cell itself) writes no file rather than one that does not decode.
+TEST(SinglePassFile, AnImageWhosePredictionReadsAheadIsRefused) {
+    const TestImage image{"smooth 3x5", 3, 5, testing_support::SmoothImage(3, 5)};
+    EXPECT_EQ(testing_support::FatalMessage([&] { FileOf({Coder::gapcode, 0}, image, 4); }),
+              "ERROR: gapcode INTRA N = 4 cannot code this 3 by 5 image into a file: its prediction reads cells "
+              "that a decoder has not rebuilt yet.\n");
+}
+
+}  // namespace
