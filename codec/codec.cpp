@@ -1,6 +1,7 @@
 #include "codec/codec.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
@@ -96,12 +97,18 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
     const FileHeader h = ReadHeader(bytes, size);
     const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
-    const std::vector<int> ints = DecodeStreamInts(h, bytes + kHeaderBytes, size - kHeaderBytes, layout);
+    std::vector<int> ints = DecodeStreamInts(h, bytes + kHeaderBytes, size - kHeaderBytes, layout);
+    if (figures) {
+        figures->streamInts = static_cast<long>(ints.size());
+        figures->estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
+        figures->codedBytes = size - kHeaderBytes;
+        figures->fileBytes = size;
+    }
     Image image;
     image.width = h.width;
     image.height = h.height;
     image.maxval = h.maxval;
-    image.pixels = ctxcodec::DecodeStream(ints, h.width, h.height, h.N, h.rounds);
+    image.pixels = ctxcodec::DecodeStream(std::move(ints), h.width, h.height, h.N, h.rounds);
     const long count = static_cast<long>(h.width) * h.height;
     if (static_cast<long>(image.pixels.size()) != count)
         Fatal("ERROR: the coded stream decoded to %zu pixels, not the %ld of the file's image.\n",
@@ -112,12 +119,6 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
                   h.maxval);
     if (SamplesCrc(image.pixels.data(), count) != h.samplesCrc)
         Fatal("ERROR: the file is damaged: the decoded image does not match its CRC-32.\n");
-    if (figures) {
-        figures->streamInts = static_cast<long>(ints.size());
-        figures->estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
-        figures->codedBytes = size - kHeaderBytes;
-        figures->fileBytes = size;
-    }
     return image;
 }
 
