@@ -207,7 +207,19 @@ void EncodeRound(Codec& c, int r) {
     Project(c);
 }
 
+// Once round 0's projections are made its image lives on in them alone: the
+// image buffer shrinks to the largest later round's, that each continuing
+// round writes its next image into, and goes when one round codes all.
+void ShrinkImageBuffer(Codec& c) {
+    long cells = 0;
+    for (std::size_t r = 1; r < c.plan.sizes.size(); ++r)
+        cells = std::max(cells, static_cast<long>(c.plan.sizes[r].P) * c.plan.sizes[r].Q);
+    std::vector<int>().swap(c.run.image);
+    if (cells > 0) c.run.image = single::AllocateCells(cells, "ERROR: Image memory could not be allocated.\n");
+}
+
 void Encode(Codec& c) {
+    ShrinkImageBuffer(c);
     const int L = c.run.rounds;
     for (int r = 0; r < L; ++r) {
         c.out().pgm(RoundFile("last-proj-%d.pgm", r), LastSlot(c), c.run.lastP(), c.run.geometry.rows());
