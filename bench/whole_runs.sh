@@ -17,8 +17,8 @@
 #   - ctxcodec and mojette-encode (its defaults, N = 8 and 2 rounds) against
 #     CharLS at 512x512 and 2048x2048, 8 threads, and mojette-decode against
 #     CharLS encoding (there is no CharLS decoder here);
-#   - peak memory of ctxcodec, mojette-encode and mojette-decode at 2048x2048,
-#     N = 8, 2 rounds, in MiB and bytes a pixel;
+#   - peak memory of ctxcodec, mojette-encode and mojette-decode at 2048x2048
+#     and 512x512, N = 8, 2 rounds, in MiB and bytes a pixel;
 #   - time of 2048x2048 against 512x512 runs (16 times the pixels), INTER, 8 threads.
 # The 2048x2048 image is data/camera.pgm tiled 4 by 4, made in a temporary folder.
 set -euo pipefail
@@ -113,17 +113,21 @@ if [ "$only" != codec ]; then
     pair "ctxcodec 2r 2048/512 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" 8 "$bin/ctxcodec 512 512 camera.pgm 8 2"
 fi
 
-# peak LABEL COMMAND...: the median of three peaks, in MiB and bytes a pixel of the 2048x2048 image.
+# peak LABEL SIZE COMMAND...: the median of three peaks, in MiB and bytes a pixel of the SIZE by SIZE image.
 peak() {
-    local label=$1 peaks=()
-    shift
+    local label=$1 size=$2 peaks=()
+    shift 2
     for _ in $(seq 3); do peaks+=("$(timed 8 "$@" | cut -d' ' -f2)"); done
-    printf '%s 2048 N8 2r peak memory: %s\n' "$label" "$(printf '%s\n' "${peaks[@]}" | median |
-        awk '{ printf "%.1f MiB, %.1f bytes a pixel", $1 / 1024, $1 * 1024 / (2048 * 2048) }')"
+    printf '%s %s N8 2r peak memory: %s\n' "$label" "$size" "$(printf '%s\n' "${peaks[@]}" | median |
+        awk -v size="$size" '{ printf "%.1f MiB, %.1f bytes a pixel", $1 / 1024, $1 * 1024 / (size * size) }')"
 }
-peak ctxcodec "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2
+peak ctxcodec 2048 "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2
+peak ctxcodec 512 "$bin/ctxcodec" 512 512 camera.pgm 8 2
 if [ -x "$bin/mojette-encode" ]; then
     "$bin/mojette-encode" img2048.pgm img2048.mjc
-    peak mojette-encode "$bin/mojette-encode" img2048.pgm out.mjc
-    peak mojette-decode "$bin/mojette-decode" img2048.mjc out.pgm
+    "$bin/mojette-encode" camera.pgm camera.mjc
+    for image in img2048:2048 camera:512; do
+        peak mojette-encode "${image#*:}" "$bin/mojette-encode" "${image%:*}.pgm" out.mjc
+        peak mojette-decode "${image#*:}" "$bin/mojette-decode" "${image%:*}.mjc" out.pgm
+    done
 fi

@@ -1,6 +1,7 @@
 #include "codec/codec.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
@@ -104,13 +105,16 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     image.width = h.width;
     image.height = h.height;
     image.maxval = h.maxval;
-    std::vector<int> ints;
+    // A single-pass file's estimate is its coder's, which only the encoder measures.
+    double estimateBits = 0.0;
     if (h.coder != kCtxcodecCoder) {
         image = DecodeSinglePass(h, coded, codedSize);
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
-        ints = DecodeStreamInts(h, coded, codedSize, layout);
-        image.pixels = ctxcodec::DecodeStream(ints, h.width, h.height, h.N, h.rounds);
+        std::vector<int> ints = DecodeStreamInts(h, coded, codedSize, layout);
+        if (figures && !ints.empty())
+            estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
+        image.pixels = ctxcodec::DecodeStream(std::move(ints), h.width, h.height, h.N, h.rounds);
     }
     const long count = static_cast<long>(h.width) * h.height;
     if (static_cast<long>(image.pixels.size()) != count)
@@ -123,9 +127,8 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     if (SamplesCrc(image.pixels.data(), count) != h.samplesCrc)
         Fatal("ERROR: the file is damaged: the decoded image does not match its CRC-32.\n");
     if (figures) {
-        // A single-pass file's estimate is its coder's, which only the encoder measures.
         figures->streamInts = static_cast<long>(h.streamInts);
-        figures->estimateBits = ints.empty() ? 0.0 : static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
+        figures->estimateBits = estimateBits;
         figures->codedBytes = codedSize;
         figures->fileBytes = size;
     }

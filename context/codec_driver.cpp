@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "context/codec_stream.hpp"
 #include "context/coded_stream.hpp"
@@ -34,8 +36,9 @@ struct Codec {
     RoundPlan plan;
     long total = 0;
     // Round 0's image as read, to check the rebuilt one against: grey levels
-    // 0 to 255, so a byte each.
+    // 0 to 255, so a byte each. Kept by a round trip only.
     std::vector<unsigned char> input;
+    bool keepsInput = false;
 
     const Outputs& out() const { return *run.out; }
 };
@@ -92,9 +95,31 @@ void Plan(Codec& c) {
     single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, c.plan.largestStride);
 }
 
-// The image and the coder's slots; the decoder alone needs the projections only.
-void Allocate(Codec& c, long imageCells, long encodedCells) {
-    single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, encodedCells);
+// The image and the projections; the decoder alone needs the projections only.
+void Allocate(Codec& c, long imageCells) {
+    single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, 0);
+}
+
+// Capacity for the stream of a planned run: `coded` ints of coded data, and
+// the image of every round, which the decoder appends as it rebuilds them.
+// Reserved once, so that the stream never doubles beside a copy of itself,
+// and left untouched, so that the pages it never reaches cost no memory. A
+// stream beyond it (escapes) or a reserve that cannot be had leaves the
+// stream to grow as it needs.
+void ReserveStream(Codec& c, long coded) {
+    long ints = coded;
+    for (const ImageSize& size : c.plan.sizes) ints += static_cast<long>(size.P) * size.Q;
+    try {
+        c.run.encoded.reserve(static_cast<std::size_t>(ints));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// One int a bin of every round: the coded data of an image without escapes.
+long CodedBins(const Codec& c) {
+    long ints = 0;
+    for (const long stride : c.plan.strides) ints += (c.run.geometry.N + 1L) * stride;
+    return ints;
 }
 
 void Start(Codec& c, const mojette::ImageSource& source) {
@@ -104,7 +129,8 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     c.out().files.requireFolder();
     source.checkSize(run.givenP, run.givenQ, run.reporter());
     SetGeometry(c, 0);
-    Allocate(c, run.inputPixels, (run.geometry.N + 1L) * run.geometry.slotStride);
+    Allocate(c, run.inputPixels);
+    ReserveStream(c, CodedBins(c));
 
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
     // The coder's error mapping is one to one for bins of 8-bit pixels only.
@@ -113,7 +139,7 @@ void Start(Codec& c, const mojette::ImageSource& source) {
             Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
                   source.path()[0] ? source.path() : "the image", run.image[k]);
     if (run.transposed) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
-    c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
+    if (c.keepsInput) c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
     c.out().pgm("image.pgm", run.image.data(), run.geometry.P, run.geometry.Q);
     run.imageBits = static_cast<double>(run.inputPixels) * run.entropy()(run.image.data(), run.inputPixels);
     run.reporter().imageRatio(100.0 * run.imageBits / (8.0 * run.inputPixels));
@@ -181,7 +207,19 @@ void EncodeRound(Codec& c, int r) {
     Project(c);
 }
 
+// Once round 0's projections are made its image lives on in them alone: the
+// image buffer shrinks to the largest later round's, that each continuing
+// round writes its next image into, and goes when one round codes all.
+void ShrinkImageBuffer(Codec& c) {
+    long cells = 0;
+    for (std::size_t r = 1; r < c.plan.sizes.size(); ++r)
+        cells = std::max(cells, static_cast<long>(c.plan.sizes[r].P) * c.plan.sizes[r].Q);
+    std::vector<int>().swap(c.run.image);
+    if (cells > 0) c.run.image = single::AllocateCells(cells, "ERROR: Image memory could not be allocated.\n");
+}
+
 void Encode(Codec& c) {
+    ShrinkImageBuffer(c);
     const int L = c.run.rounds;
     for (int r = 0; r < L; ++r) {
         c.out().pgm(RoundFile("last-proj-%d.pgm", r), LastSlot(c), c.run.lastP(), c.run.geometry.rows());
@@ -283,6 +321,7 @@ void Decode(Codec& c) {
 long Remaining(const Codec& c) { return c.total - static_cast<long>(c.run.geometry.P) * c.run.geometry.Q; }
 
 mojette::CoderResult RoundTripOf(Codec& c, const mojette::ImageSource& source, RoundTrip* trip) {
+    c.keepsInput = true;
     Start(c, source);
     if (trip) {
         trip->size = {c.run.geometry.P, c.run.geometry.Q};
@@ -332,24 +371,30 @@ EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
     return {std::move(c.run.encoded), Q > P};
 }
 
-std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N, int rounds) {
+std::vector<int> DecodeStream(std::vector<int> ints, int P, int Q, int N, int rounds) {
     Codec c;
     rounds::SetRunArguments(c.run, P, Q, N, rounds);
     c.run.out = &Silent();
     CheckArguments(c.run);
     Plan(c);
-    Allocate(c, 0, 0);
+    // The stream moves to a buffer with room for the rebuilt images before
+    // the projections are had, and its first copy goes.
+    c.total = static_cast<long>(ints.size());
+    ReserveStream(c, c.total);
+    c.run.encoded.assign(ints.begin(), ints.end());
+    std::vector<int>().swap(ints);
+    Allocate(c, 0);
     const int last = rounds - 1;
     c.run.geometry.P = c.plan.sizes[last].P;
     c.run.geometry.Q = c.plan.sizes[last].Q;
     SetGeometry(c, last);
-    c.run.encoded = ints;
-    c.total = static_cast<long>(ints.size());
     Decode(c);
     const long remaining = Remaining(c);
     if (remaining != 0)
         Fatal("ERROR: the coded stream holds %ld ints that no round decodes.\n", remaining);
-    std::vector<int> image(c.run.encoded.begin() + remaining, c.run.encoded.begin() + c.total);
+    // The rebuilt image fills the front of the stream's buffer: it is the result.
+    std::vector<int> image = std::move(c.run.encoded);
+    image.resize(static_cast<std::size_t>(c.total));
     // Back to the input's orientation: round 0 coded it on its side.
     if (Q > P) ImageTranspose(image.data(), c.run.geometry.P, c.run.geometry.Q);
     return image;

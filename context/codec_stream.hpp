@@ -17,7 +17,8 @@ EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds);
 
 // Rebuilds the P by Q image (the input's orientation) from a stream of
 // EncodeStream with the same P, Q, N and rounds. A stream that does not
-// decode throws FatalError; it never reads outside `ints`.
-std::vector<int> DecodeStream(const std::vector<int>& ints, int P, int Q, int N, int rounds);
+// decode throws FatalError; it never reads outside `ints`. A caller done with
+// the stream moves it in, so that it is freed as soon as it is copied.
+std::vector<int> DecodeStream(std::vector<int> ints, int P, int Q, int N, int rounds);
 
 }  // namespace ctxcodec

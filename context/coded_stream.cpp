@@ -9,7 +9,12 @@ StreamWriter::StreamWriter(std::vector<int>& cells, long position) : cells_(cell
 }
 
 void GrowToHold(std::vector<int>& cells, long needed) {
-    if (needed <= static_cast<long>(cells.size())) return;
+    const long size = static_cast<long>(cells.size()), capacity = static_cast<long>(cells.capacity());
+    if (needed <= size) return;
+    if (needed <= capacity) {
+        cells.resize(static_cast<std::size_t>(std::min(capacity, std::max(needed, size + kGrowthStep))), 0);
+        return;
+    }
     const long doubled = 2 * static_cast<long>(cells.size());
     cells.resize(static_cast<std::size_t>(std::max(needed, doubled)), 0);
 }

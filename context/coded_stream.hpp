@@ -21,19 +21,23 @@ inline constexpr int kProjectionEnd = 1001;
 inline constexpr int kEscapeStep = 256;
 inline constexpr int kLargestPlainValue = 255;
 
-// Grows `cells` (zero-filled) to hold at least `needed` ints; doubling keeps
-// the cost of growth linear in the final length.
+// Grows `cells` (zero-filled) to hold at least `needed` ints. Within its
+// capacity it grows by steps of kGrowthStep ints, so that the pages of a
+// capacity reserved ahead are touched only as the data reach them; beyond
+// it, doubling keeps the cost of growth linear in the final length.
 void GrowToHold(std::vector<int>& cells, long needed);
+inline constexpr long kGrowthStep = 16384;
 
 // Writes forward into a caller's vector from a given position, growing it
-// (zero-filled) whenever the next int would not fit. `reserve` grows it once
-// ahead of a run of puts, so that they find the room already there.
+// (zero-filled) whenever the next int would not fit. `reserve` makes room
+// once ahead of a run of puts, so that they never move the data: within the
+// vector's capacity the room is already there and the puts grow its size.
 class StreamWriter {
 public:
     StreamWriter(std::vector<int>& cells, long position);
 
     void reserve(long ints) {
-        if (position_ + ints > static_cast<long>(cells_.size())) GrowToHold(cells_, position_ + ints);
+        if (position_ + ints > static_cast<long>(cells_.capacity())) GrowToHold(cells_, position_ + ints);
     }
     void put(int value) {
         if (position_ >= static_cast<long>(cells_.size())) [[unlikely]] GrowToHold(cells_, position_ + 1);

@@ -8,8 +8,10 @@
 // at the end of the spare slot), so a predictor never writes over the next
 // projection's bins; everything outside the N + 1 slots reads 0.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "lib/fatal.hpp"
 #include "lib/mojette/projection.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "lib/predict/neighbourhood.hpp"
@@ -368,7 +370,7 @@ public:
                 if (j < j0) continue;
                 search.searchRow(
                     ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { w.neighbourhood(r.n, k, nb); },
-                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = static_cast<std::int16_t>(Trusted(m)); });
             }
         });
     }
@@ -383,7 +385,7 @@ public:
             for (int j = j0; j < j1; ++j) {
                 search.searchRow(
                     ref, j, r.cellsInRow(j), shifts, [&](int k, int* nb) { record(j, k, nb); },
-                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = Trusted(m); });
+                    [&](int k, const ShiftMatch& m) { shifts_[static_cast<long>(j) * r.n + k] = static_cast<std::int16_t>(Trusted(m)); });
             }
         });
     }
@@ -406,6 +408,11 @@ private:
         searched_ = shifts;
         threshold_ = threshold;
         planned_ = planned;
+        // A shift is below the N searched, which the buffer limits keep far
+        // below 32768: 16 bits a cell halve the plan of a large raster.
+        if (shifts - 1 > INT16_MAX)
+            Fatal("ERROR: a search over %d shifts is more than the %d a shift plan holds; use a smaller N.\n", shifts,
+                  INT16_MAX + 1);
         if (planned_) shifts_.resize(static_cast<std::size_t>(r.rows) * r.n);
     }
 
@@ -435,7 +442,7 @@ private:
     int n_ = 1;
     int searched_ = 0;
     double threshold_ = 0.0;
-    std::vector<int> shifts_;
+    std::vector<std::int16_t> shifts_;
 };
 
 // The reference of inter prediction for projection r of row length n: the
