@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/auto_choice.hpp"
 #include "codec/codec.hpp"
 #include "codec/file_io.hpp"
 #include "codec/container.hpp"
@@ -35,13 +36,17 @@ constexpr const char* kEncodeUsage =
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
-    "  --coder NAME  ctxcodec (default), or gapcode, caliccode, dpcm3code, lococode,\n"
-    "                lococode2, stcode or stdcode: their residuals range coded\n"
+    "  --coder NAME  auto (default): the smallest file of ctxcodec at N = 2 and 3 over one\n"
+    "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
+    "                (caliccode 3), coded side by side; -n, -r and --mode fix what they name;\n"
+    "                or ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2,\n"
+    "                stcode or stdcode: their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
-    "  -n N        projections, 2 to the image's smaller side - 1 (default 8; the coder's own\n"
-    "              limits for a single-pass coder)\n"
-    "  -r ROUNDS   ctxcodec's rounds, 1 to 20 (default 2)\n"
-    "  -v          print the sizes, bits per pixel, ctxcodec's estimate and the time\n"
+    "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
+    "              coder; the coder's own limits for a single-pass coder)\n"
+    "  -r ROUNDS   ctxcodec's rounds, 1 to 20 (default 2 for ctxcodec named)\n"
+    "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
+    "              what auto chose\n"
     "  --help      this text\n"
     "  --version   the program's and the file format's version\n";
 
@@ -69,8 +74,9 @@ struct Arguments {
     int N = kDefaultProjections;
     int rounds = kDefaultRounds;
     mojette::Coder coder = mojette::Coder::ctxcodec;
+    bool autoChoice = true;  // --coder auto, the default
     int mode = kIntraMode;
-    bool modeGiven = false, roundsGiven = false;
+    bool modeGiven = false, roundsGiven = false, nGiven = false;
     bool verbose = false;
     bool help = false;
     bool version = false;
@@ -90,12 +96,14 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             if (k + 1 >= argc) Fatal("ERROR: option %s needs a value.\n", arg.c_str());
             (arg == "-n" ? a.N : a.rounds) = ReadCount(argv[++k], arg.c_str());
             a.roundsGiven = a.roundsGiven || arg == "-r";
+            a.nGiven = a.nGiven || arg == "-n";
         } else if (takesCoderOptions && arg == "--coder") {
             if (k + 1 >= argc) Fatal("ERROR: option --coder needs a value.\n");
             const char* name = argv[++k];
-            if (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0)
-                Fatal("ERROR: --coder %s is not a coder that writes a file: ctxcodec, gapcode, caliccode, dpcm3code, "
-                      "lococode, lococode2, stcode or stdcode.\n",
+            a.autoChoice = std::string(name) == "auto";
+            if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
+                Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
+                      "dpcm3code, lococode, lococode2, stcode or stdcode.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
@@ -111,6 +119,9 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
         }
     }
     if (!a.help && !a.version && a.files.size() != 2) throw Usage{};
+    if (a.autoChoice && a.modeGiven && a.roundsGiven)
+        Fatal("ERROR: --mode names a single-pass coder's mode and -r ctxcodec's rounds: give one of them.\n");
+    if (a.autoChoice) return a;
     if (a.coder == mojette::Coder::ctxcodec && a.modeGiven)
         Fatal("ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n");
     if (a.coder != mojette::Coder::ctxcodec && a.roundsGiven)
@@ -118,7 +129,21 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     return a;
 }
 
+AutoLimits LimitsOf(const Arguments& a) {
+    AutoLimits limits;
+    if (a.nGiven) limits.N = a.N;
+    if (a.roundsGiven) limits.rounds = a.rounds;
+    if (a.modeGiven) limits.mode = a.mode;
+    return limits;
+}
+
+// The setting whose limits the header is checked against before the pixels
+// are read: the named coder's, or for auto ctxcodec's at the fewest
+// projections it tries (the size, maximum value and pixel count every
+// setting shares).
 mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
+    if (a.autoChoice)
+        return {mojette::Coder::ctxcodec, width, height, a.nGiven ? a.N : 2, a.roundsGiven ? a.rounds : 1, 0};
     mojette::CoderRequest r;
     r.coder = a.coder;
     r.P = width;
@@ -252,18 +277,34 @@ int EncodeMain(int argc, char** argv) {
         if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
         const Image image = ReadImage(a.files[0], a);
-        EncodeFigures figures;
-        const std::vector<std::uint8_t> file =
-            EncodeImage(RequestOf(a, image.width, image.height), image.pixels.data(), image.maxval, &figures);
+        AutoChoice chosen;
+        if (a.autoChoice) {
+            chosen = EncodeAuto(image.pixels.data(), image.width, image.height, image.maxval, LimitsOf(a));
+        } else {
+            chosen.request = RequestOf(a, image.width, image.height);
+            chosen.file = EncodeImage(chosen.request, image.pixels.data(), image.maxval, &chosen.figures);
+        }
+        const std::vector<std::uint8_t>& file = chosen.file;
+        const EncodeFigures& figures = chosen.figures;
+        const mojette::CoderRequest& r = chosen.request;
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
-        if (a.coder == mojette::Coder::ctxcodec) {
+        if (a.autoChoice) {
+            const bool rounds = r.coder == mojette::Coder::ctxcodec;
+            std::printf("chosen    %s N = %d, %s%s: the smallest of %d files tried (--coder auto)\n",
+                        mojette::CoderName(r.coder), r.N, rounds ? std::to_string(r.modeOrRounds).c_str() : "",
+                        rounds ? (r.modeOrRounds == 1 ? " round" : " rounds")
+                               : (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER"),
+                        chosen.tried);
+        }
+        if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
-                        image.maxval, a.N, a.rounds);
+                        image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures);
         } else {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
-                        image.maxval, mojette::CoderName(a.coder), a.mode == kIntraMode ? "INTRA" : "INTER", a.N);
+                        image.maxval, mojette::CoderName(r.coder), r.modeOrRounds == kIntraMode ? "INTRA" : "INTER",
+                        r.N);
             PrintFigures(image, figures, "the coder's entropy of its residuals");
             std::printf("side      %ld ints, about %zu bytes of the file\n", figures.sideInts, figures.sideBytes);
         }

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/auto_choice.hpp"
 #include "codec/codec.hpp"
+#include "codec/container.hpp"
+#include "codec/single_pass_file.hpp"
+#include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
 #include "python/bindings.hpp"
 
@@ -13,19 +17,41 @@ namespace mojette_python {
 
 namespace {
 
-// The coders the coded file holds today: ctxcodec's stream, also its default.
-void CheckFileCoder(const std::string& coder) {
-    if (coder != "auto" && coder != "ctxcodec")
-        Fatal("ERROR: the coded file takes coder 'auto' or 'ctxcodec', not '%s'.\n", coder.c_str());
+// Given values of 0 (n, rounds) or -1 (mode) are those the caller leaves
+// open: to the encoder's own choice for coder 'auto', to the encoder's
+// defaults for a named coder, as mojette-encode takes them.
+std::vector<std::uint8_t> EncodeWith(const Pixels& p, const std::string& coder, int n, int rounds, int mode,
+                                     int maxval) {
+    if (coder == "auto") {
+        codec::AutoLimits limits;
+        limits.N = n;
+        limits.rounds = rounds;
+        limits.mode = mode;
+        if (rounds > 0 && mode >= 0)
+            Fatal("ERROR: mode names a single-pass coder's mode and rounds ctxcodec's rounds: give one of them.\n");
+        return codec::EncodeAuto(p.values.data(), p.width, p.height, maxval, limits).file;
+    }
+    mojette::CoderRequest r;
+    if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
+        Fatal("ERROR: the coded file takes coder 'auto' or a coder that writes a file (ctxcodec, gapcode, "
+              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode), not '%s'.\n",
+              coder.c_str());
+    const bool ctxcodec = r.coder == mojette::Coder::ctxcodec;
+    if (ctxcodec && mode >= 0) Fatal("ERROR: ctxcodec takes rounds=R, not a mode.\n");
+    if (!ctxcodec && rounds > 0) Fatal("ERROR: %s takes mode='intra' or 'inter', not rounds.\n", coder.c_str());
+    r.P = p.width;
+    r.Q = p.height;
+    r.N = n > 0 ? n : codec::kDefaultProjections;
+    r.modeOrRounds = ctxcodec ? (rounds > 0 ? rounds : codec::kDefaultRounds) : (mode >= 0 ? mode : codec::kIntraMode);
+    return codec::EncodeImage(r, p.values.data(), maxval);
 }
 
-py::bytes Encode(const IntArray& image, const std::string& coder, int n, int rounds, int maxval) {
-    CheckFileCoder(coder);
+py::bytes Encode(const IntArray& image, const std::string& coder, int n, int rounds, int mode, int maxval) {
     const Pixels pixels = CopyPixels(image);
     std::vector<std::uint8_t> file;
     {
         py::gil_scoped_release unlocked;
-        file = codec::EncodeImage(pixels.values.data(), pixels.width, pixels.height, n, rounds, maxval);
+        file = EncodeWith(pixels, coder, n, rounds, mode, maxval);
     }
     return py::bytes(reinterpret_cast<const char*>(file.data()), file.size());
 }
@@ -45,7 +71,7 @@ py::array Decode(const py::bytes& data) {
 void BindCodec(py::module_& m) {
     m.attr("_default_n") = codec::kDefaultProjections;
     m.attr("_default_rounds") = codec::kDefaultRounds;
-    m.def("_encode", &Encode, py::arg("image"), py::arg("coder"), py::arg("n"), py::arg("rounds"),
+    m.def("_encode", &Encode, py::arg("image"), py::arg("coder"), py::arg("n"), py::arg("rounds"), py::arg("mode"),
           py::arg("maxval"));
     m.def("_decode", &Decode, py::arg("data"));
 }

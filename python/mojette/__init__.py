@@ -129,19 +129,26 @@ def inverse(projections, width, height):
     return _mojette._inverse(arrays, width, height)
 
 
-def encode(image, coder="auto", n=None, rounds=None, maxval=255):
+def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
     """The coded file (mojette-encode's .mjc) of an 8-bit image, as bytes.
 
     image:  a 2-D integer array of grey levels 0 to maxval (at most 255).
     coder:  the coder of the file, as the encoder takes it: 'auto' (its
-            default) or 'ctxcodec'.
-    n, rounds: the number of projections (8 by default) and of rounds (2),
-            within ctxcodec's limits.
+            default: the smallest file of ctxcodec at N = 2 and 3 over one
+            round and of every single-pass coder that writes a file, INTRA
+            and INTER, at N = 2; n, rounds and mode fix what they name), or
+            'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
+            'lococode2', 'stcode', 'stdcode'.
+    n, rounds: the number of projections (8 by default for a named coder)
+            and ctxcodec's rounds (2 by default).
+    mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.
     maxval: the image's maximum value (1 to 255), kept in the file.
     """
-    n = _mojette._default_n if n is None else n
-    rounds = _mojette._default_rounds if rounds is None else rounds
-    return _mojette._encode(_pixels(image), coder, n, rounds, maxval)
+    modes = {None: -1, "intra": 0, "inter": 1}
+    if mode not in modes:
+        raise Error(f"ERROR: mode is 'intra' or 'inter', not '{mode}'.")
+    return _mojette._encode(_pixels(image), coder, 0 if n is None else n, 0 if rounds is None else rounds,
+                            modes[mode], maxval)
 
 
 def decode(data):

@@ -186,11 +186,14 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
         const char* message;
     };
     const Refusal refusals[] = {
-        {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: ctxcodec, "
-                                 "gapcode, caliccode, dpcm3code, lococode, lococode2, stcode or stdcode.\n"},
+        {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: auto, "
+                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode or stdcode.\n"},
         {{"--coder", "ctxrounds"}, "mojette-encode: ERROR: --coder ctxrounds is not a coder that writes a file"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
-        {{"--mode", "intra"}, "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
+        {{"--coder", "ctxcodec", "--mode", "intra"},
+         "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
+        {{"--mode", "inter", "-r", "2"}, "mojette-encode: ERROR: --mode names a single-pass coder's mode and -r "
+                                         "ctxcodec's rounds: give one of them.\n"},
         {{"--coder", "gapcode", "-r", "2"}, "mojette-encode: ERROR: -r is ctxcodec's; gapcode codes in one pass.\n"},
         {{"--coder", "stcode", "--mode", "inter"},
          "mojette-encode: ERROR: stcode writes no file in INTER mode; use --mode intra.\n"},
@@ -211,7 +214,7 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
 TEST(MojetteEncodeDecode, VerbosePrintsTheFiguresAndTheRatioToTheEstimate) {
     const WorkDir dir;
     WriteImage(dir, "in.pgm", codec_testing::CameraCrop(200, 200, 64, 48), true);
-    const ProgramRun encode = RunIn(dir, "mojette-encode", {"-v", "in.pgm", "out.mjc", "-n", "4"});
+    const ProgramRun encode = RunIn(dir, "mojette-encode", {"-v", "in.pgm", "out.mjc", "--coder", "ctxcodec", "-n", "4"});
     ASSERT_EQ(encode.status, 0) << encode.err;
     EXPECT_EQ(encode.err, "");
     for (const char* line : {"image     64 x 48, maximum value 255, N = 4, 2 rounds\n", "\nstream    ", "\nestimate  ",

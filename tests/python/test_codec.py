@@ -15,14 +15,29 @@ def test_coded_file_round_trip(crop):
     assert np.array_equal(mojette.decode(bytearray(data)), crop)
 
 
-def test_auto_is_ctxcodec_with_the_encoders_defaults(crop):
-    assert mojette.encode(crop) == mojette.encode(crop, coder="ctxcodec", n=8, rounds=2)
+def test_auto_keeps_the_smallest_of_its_settings(crop):
+    chosen = mojette.encode(crop)
+    tried = [mojette.encode(crop, coder="ctxcodec", n=n, rounds=1) for n in (2, 3)]
+    tried += [mojette.encode(crop, coder=c, n=2, mode=m) for c in ("gapcode", "lococode", "dpcm3code", "stdcode")
+              for m in ("intra", "inter")]
+    assert len(chosen) <= min(len(t) for t in tried)
+    assert np.array_equal(mojette.decode(chosen), crop)
+
+
+def test_every_coder_that_writes_a_file(crop):
+    for coder, mode in (("gapcode", "inter"), ("lococode", "intra"), ("caliccode", "intra"), ("stcode", "intra")):
+        data = mojette.encode(crop, coder=coder, n=4, mode=mode)
+        assert np.array_equal(mojette.decode(data), crop)
 
 
 def test_bytes_equal_mojette_encode(programs, crop, tmp_path):
     image = write_pgm(tmp_path / "crop.pgm", crop)
     programs.run("mojette-encode", image, tmp_path / "crop.mjc", "-n", 5, "-r", 2)
     assert (tmp_path / "crop.mjc").read_bytes() == mojette.encode(crop, n=5, rounds=2)
+    programs.run("mojette-encode", image, tmp_path / "auto.mjc")
+    assert (tmp_path / "auto.mjc").read_bytes() == mojette.encode(crop)
+    programs.run("mojette-encode", image, tmp_path / "gap.mjc", "--coder", "gapcode", "--mode", "inter", "-n", 3)
+    assert (tmp_path / "gap.mjc").read_bytes() == mojette.encode(crop, coder="gapcode", mode="inter", n=3)
 
 
 def test_views_code_as_their_copies(camera):
@@ -33,8 +48,10 @@ def test_views_code_as_their_copies(camera):
 
 
 def test_refusals(crop):
-    with pytest.raises(mojette.Error, match=r"^ERROR: the coded file takes coder 'auto' or 'ctxcodec', not 'gapcode'"):
-        mojette.encode(crop, coder="gapcode")
+    with pytest.raises(mojette.Error, match=r"^ERROR: the coded file takes coder 'auto' or a coder that writes a file"):
+        mojette.encode(crop, coder="ctxrounds")
+    with pytest.raises(mojette.Error, match=r"^ERROR: stcode writes no file in INTER mode"):
+        mojette.encode(crop, coder="stcode", mode="inter")
     data = mojette.encode(crop, n=4)
     for damaged in (data[:-1], data[:10], b"", data[:40] + bytes([data[40] ^ 1]) + data[41:]):
         with pytest.raises(mojette.Error, match=r"^ERROR: "):
@@ -42,4 +59,4 @@ def test_refusals(crop):
     with pytest.raises(mojette.Error, match=r"^ERROR: "):
         mojette.encode(crop.astype(np.uint16) * 2)  # grey levels past 255
     with pytest.raises(mojette.Error, match=r"^ERROR: "):
-        mojette.encode(crop, n=1)  # ctxcodec needs N >= 2
+        mojette.encode(crop, coder="ctxcodec", n=1)  # ctxcodec needs N >= 2

@@ -1,0 +1,98 @@
+#include "codec/auto_choice.hpp"
+
+#include <exception>
+#include <optional>
+
+#include "codec/single_pass_file.hpp"
+#include "coders/coder_call.hpp"
+#include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
+
+namespace codec {
+
+namespace {
+
+// N = 2 gave the smallest files on every natural image measured, N = 3 now
+// and then for ctxcodec; one round always beat two.
+constexpr int kFewestProjections = 2;
+
+struct Trial {
+    std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
+    std::exception_ptr refusal;
+};
+
+// One setting coded; a single-pass coder refused at the smallest N (caliccode
+// pairs its directions from N = 3) is tried once more at the next.
+Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool nextN) {
+    Trial t;
+    for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++request.N) {
+        try {
+            AutoChoice c;
+            c.request = request;
+            c.file = EncodeImage(request, pixels, maxval, &c.figures);
+            t.kept = std::move(c);
+            return t;
+        } catch (const FatalError&) {
+            if (!t.refusal) t.refusal = std::current_exception();
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits) {
+    std::vector<mojette::CoderRequest> list;
+    auto add = [&](mojette::Coder coder, int N, int modeOrRounds) {
+        list.push_back({coder, width, height, N, modeOrRounds, 0});
+    };
+    if (limits.mode < 0) {
+        const int rounds = limits.rounds > 0 ? limits.rounds : 1;
+        if (limits.N > 0) {
+            add(mojette::Coder::ctxcodec, limits.N, rounds);
+        } else {
+            add(mojette::Coder::ctxcodec, kFewestProjections, rounds);
+            add(mojette::Coder::ctxcodec, kFewestProjections + 1, rounds);
+        }
+    }
+    if (limits.rounds > 0) return list;
+    for (mojette::Coder coder : mojette::AllCoders()) {
+        if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
+        for (int mode : {kIntraMode, kInterMode})
+            if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode))
+                add(coder, limits.N > 0 ? limits.N : kFewestProjections, mode);
+    }
+    return list;
+}
+
+AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
+    const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
+    std::vector<Trial> trials(candidates.size());
+    // Settings side by side, each on one thread: its file is the same on any.
+    parallel::ForBlocks(static_cast<long>(candidates.size()), 1, [&](long begin, long end) {
+        for (long k = begin; k < end; ++k) {
+            const mojette::CoderRequest& r = candidates[k];
+            const bool nextN = limits.N == 0 && r.coder != mojette::Coder::ctxcodec;
+            trials[k] = Code(r, pixels, maxval, nextN);
+        }
+    });
+    AutoChoice best;
+    for (Trial& t : trials) {
+        if (!t.kept) continue;
+        ++best.tried;
+        // The first of equal files, in the list's order: the same choice on any thread count.
+        if (best.file.empty() || t.kept->file.size() < best.file.size()) {
+            const int tried = best.tried;
+            best = std::move(*t.kept);
+            best.tried = tried;
+        }
+    }
+    if (best.file.empty()) {
+        for (const Trial& t : trials)
+            if (t.refusal) std::rethrow_exception(t.refusal);
+        Fatal("ERROR: no coder codes a %d by %d image.\n", width, height);
+    }
+    return best;
+}
+
+}  // namespace codec

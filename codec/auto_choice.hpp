@@ -1,0 +1,42 @@
+#pragma once
+// The encoder's own choice of coder, mode, N and rounds (--coder auto): it
+// codes the image with each of a short list of settings, side by side, and
+// keeps the smallest file, so the file it writes is never larger than any
+// of the settings it tried.
+//
+//   codec::AutoChoice c = codec::EncodeAuto(pixels.data(), width, height, 255, {});
+//   // c.file, and c.request names the coder, N and mode or rounds it chose
+//
+// The list (measured on natural images, where the file grows with N and
+// with rounds): ctxcodec with N = 2 and 3 over one round, and every
+// single-pass coder that writes a file, INTRA and INTER, at its smallest N.
+#include <cstdint>
+#include <vector>
+
+#include "codec/codec.hpp"
+#include "vocabulary/coder_entry.hpp"
+
+namespace codec {
+
+// What the caller fixes; 0 (or -1 for the mode) leaves it to the choice.
+struct AutoLimits {
+    int N = 0;       // projections
+    int rounds = 0;  // ctxcodec's rounds: given, only ctxcodec is tried
+    int mode = -1;   // a single-pass coder's mode: given, only those are tried
+};
+
+struct AutoChoice {
+    mojette::CoderRequest request;  // the setting whose file is kept
+    std::vector<std::uint8_t> file;
+    EncodeFigures figures;
+    int tried = 0;  // settings coded (those the image allows)
+};
+
+// The settings tried for a width by height image within `limits`, in the
+// order ties are broken.
+std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits);
+
+// Throws the first setting's FatalError when the image allows none of them.
+AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits);
+
+}  // namespace codec
