@@ -65,13 +65,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     header.rounds = rounds;
     header.onSide = stream.transposed;
     header.streamInts = static_cast<std::uint64_t>(ints);
-    header.codedBytes = coded.size();
-    header.samplesCrc = SamplesCrc(pixels, count);
-    header.codedCrc = Crc32(coded.data(), coded.size());
-
-    std::vector<std::uint8_t> file(kHeaderBytes + coded.size());
-    WriteHeader(header, file.data());
-    std::copy(coded.begin(), coded.end(), file.begin() + kHeaderBytes);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
     // The decoder's checks, so that no file is written that it would refuse.
     ReadHeader(file.data(), file.size());
     if (figures) {

@@ -163,12 +163,7 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     header.N = N;
     header.rounds = 0;
     header.streamInts = static_cast<std::uint64_t>(ints);
-    header.codedBytes = coded.size();
-    header.samplesCrc = SamplesCrc(pixels, count);
-    header.codedCrc = Crc32(coded.data(), coded.size());
-    std::vector<std::uint8_t> file(kHeaderBytes + coded.size());
-    WriteHeader(header, file.data());
-    std::copy(coded.begin(), coded.end(), file.begin() + kHeaderBytes);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
 
     // The decoder's own run, so that no file is written that it would not
     // rebuild: a prediction that reads cells a decoder has yet to rebuild
