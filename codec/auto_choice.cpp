@@ -1,5 +1,6 @@
 #include "codec/auto_choice.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -15,6 +16,12 @@ namespace {
 // N = 2 gave the smallest files on every natural image measured, N = 3 now
 // and then for ctxcodec; one round always beat two.
 constexpr int kFewestProjections = 2;
+// A trial holds about 32 bytes a pixel at its peak (image, projection
+// buffers, stream): the trials at once are as many as this budget holds, so
+// that a large image is tried one setting at a time (each on every thread)
+// and a small one all side by side.
+constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
+constexpr double kTrialBytesPerPixel = 32.0;
 
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
@@ -68,14 +75,22 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
 AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
     std::vector<Trial> trials(candidates.size());
-    // Settings side by side, each on one thread: its file is the same on any.
-    parallel::ForBlocks(static_cast<long>(candidates.size()), 1, [&](long begin, long end) {
-        for (long k = begin; k < end; ++k) {
-            const mojette::CoderRequest& r = candidates[k];
-            const bool nextN = limits.N == 0 && r.coder != mojette::Coder::ctxcodec;
-            trials[k] = Code(r, pixels, maxval, nextN);
-        }
-    });
+    const double area = static_cast<double>(width) * height;
+    const int atOnce = static_cast<int>(std::max(1.0, kTrialBudgetBytes / (kTrialBytesPerPixel * area)));
+    // Settings side by side, each on one thread, or one at a time on every
+    // thread: a setting's file is the same on any thread count.
+    auto code = [&](long k) {
+        const mojette::CoderRequest& r = candidates[k];
+        trials[k] = Code(r, pixels, maxval, limits.N == 0 && r.coder != mojette::Coder::ctxcodec);
+    };
+    if (atOnce <= 1) {
+        for (long k = 0; k < static_cast<long>(candidates.size()); ++k) code(k);
+    } else {
+        const parallel::ScopedThreadCount bounded(std::min(parallel::ThreadCount(), atOnce));
+        parallel::ForBlocks(static_cast<long>(candidates.size()), 1, [&](long begin, long end) {
+            for (long k = begin; k < end; ++k) code(k);
+        });
+    }
     AutoChoice best;
     for (Trial& t : trials) {
         if (!t.kept) continue;
