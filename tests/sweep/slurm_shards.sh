@@ -10,6 +10,7 @@
 # missing.
 # Usage: slurm_shards.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/shard_support.sh"
 bin=$(readlink -f "$1")
 source_dir=$(readlink -f "$2")
 for tool in munged munge slurmctld slurmd sbatch squeue scontrol scancel; do
@@ -104,21 +105,8 @@ for _ in $(seq 100); do
 done
 [ "$(sinfo -h -n sweepnode -o %t 2>/dev/null)" = idle ] || fail "the node did not come up"
 
-# Two small images made here.
-mkdir -p "$work/images"
-for name in a b; do
-  {
-    echo P2; echo "# $name"; echo "21 17"; echo 255
-    for ((y = 0; y < 17; y++)); do
-      for ((x = 0; x < 21; x++)); do
-        [ $name = a ] && v=$(( (x * 7 + y * 3 + x * y % 13) % 256 )) || v=$(( (x * x + 5 * y) % 256 ))
-        printf '%d ' "$v"
-      done
-      echo
-    done
-  } >"$work/images/$name.pgm"
-done
-plan=(--coders gapcode,stcode,ctxcodec --n 2-5 --rounds 1,2 "$work/images/")
+# Two small images made here, and the plan over them.
+shard_images "$work/images"
 
 # The runner as the tasks see it: task 2's first try is stopped by SIGTERM
 # as soon as it starts (as a time limit would stop it), so its shard is
@@ -173,17 +161,5 @@ wait_for 30 queue_empty_but none || fail "jobs are left in the queue"
 grep -q '"cores": \[1, 1, 1, 1\],' "$work/sweep/merged/meta.json" || fail "the merge does not list the shards' cores"
 
 timeout 60 "$bin/mojette-sweep" --jobs 2 --out "$work/one" "${plan[@]}" >/dev/null 2>&1
-/usr/bin/python3 - "$work/sweep/merged/results.csv" "$work/one/results.csv" <<'PY'
-import csv, sys
-def rows(path):
-    with open(path, newline="") as f:
-        table = list(csv.reader(f))
-    seconds = table[0].index("seconds")
-    return [r[:seconds] + r[seconds + 1:] for r in table]
-merged, one = rows(sys.argv[1]), rows(sys.argv[2])
-if merged != one or len(one) < 2:
-    sys.exit("merged results differ from the one-machine run: %d against %d rows" % (len(merged), len(one)))
-print("ok: %d rows from a Slurm array of four shards, one resubmitted, equal the one-machine run" % (len(one) - 1))
-PY
-cmp "$work/sweep/merged/baselines.csv" "$work/one/baselines.csv"
+same_as_one_machine "$work/sweep/merged" "$work/one" "a Slurm array of four shards, one resubmitted"
 cmp "$work/sweep/merged/summary.md" "$work/one/summary.md"

@@ -6,6 +6,7 @@
 # when sshd, ssh or GNU parallel is missing.
 # Usage: ssh_shards.sh BIN_DIR
 set -euo pipefail
+source "$(dirname "$0")/shard_support.sh"
 bin=$1
 sshd=/usr/sbin/sshd
 for tool in "$sshd" ssh ssh-keygen parallel; do
@@ -79,22 +80,8 @@ for _ in $(seq 50); do
 done
 ssh -F "$work/ssh_config" host2 true || { cat "$work/sshd.log"; echo "sshd did not come up"; exit 1; }
 
-# Two small images made here.
-mkdir -p "$work/images"
-for name in a b; do
-  {
-    echo P2; echo "# $name"; echo "21 17"; echo 255
-    for ((y = 0; y < 17; y++)); do
-      for ((x = 0; x < 21; x++)); do
-        [ $name = a ] && v=$(( (x * 7 + y * 3 + x * y % 13) % 256 )) || v=$(( (x * x + 5 * y) % 256 ))
-        printf '%d ' "$v"
-      done
-      echo
-    done
-  } >"$work/images/$name.pgm"
-done
-
-plan=(--coders gapcode,stcode,ctxcodec --n 2-5 --rounds 1,2 "$work/images/")
+# Two small images made here, and the plan over them.
+shard_images "$work/images"
 printf '2/host1\n2/host2\n' >"$work/hosts"
 # Each shard notes the ssh connection it came through.
 if ! timeout 120 parallel --sshloginfile "$work/hosts" --ssh "ssh -F $work/ssh_config" --halt now,fail=1 \
@@ -112,16 +99,4 @@ done
 timeout 60 "$bin/mojette-sweep" merge "$work"/shard-{1,2,3,4} --out "$work/merged" >/dev/null
 timeout 60 "$bin/mojette-sweep" --jobs 2 --out "$work/one" "${plan[@]}" >/dev/null 2>&1
 
-/usr/bin/python3 - "$work/merged/results.csv" "$work/one/results.csv" <<'PY'
-import csv, sys
-def rows(path):
-    with open(path, newline="") as f:
-        table = list(csv.reader(f))
-    seconds = table[0].index("seconds")
-    return [r[:seconds] + r[seconds + 1:] for r in table]
-merged, one = rows(sys.argv[1]), rows(sys.argv[2])
-if merged != one or len(one) < 2:
-    sys.exit("merged results differ from the one-machine run: %d against %d rows" % (len(merged), len(one)))
-print("ok: %d rows from four shards over ssh equal the one-machine run" % (len(one) - 1))
-PY
-cmp "$work/merged/baselines.csv" "$work/one/baselines.csv"
+same_as_one_machine "$work/merged" "$work/one" "four shards over ssh"
