@@ -224,6 +224,21 @@ private:
     std::uint32_t range_ = 0xFFFFFFFFu;
 };
 
+// The most ints `bytes` coded bytes can hold when no int costs fewer than
+// `leastBits` bits; 8 more bytes cover the coder's flush and the byte of
+// the range it starts with.
+inline long MostIntsOfBytes(std::size_t bytes, double leastBits) {
+    const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
+    return static_cast<long>(std::min(bits / leastBits, 9.0e18));
+}
+// The most coded bytes a decoder accepts for `ints` ints of at most
+// `mostBytes` bytes each: twice the encoder's own bound (the margin costs
+// nothing but a longer read), saturating.
+inline std::uint64_t MostBytesOfInts(std::uint64_t ints, std::uint64_t mostBytes) {
+    const std::uint64_t bound = 2 * mostBytes;
+    return ints > (UINT64_MAX - 16) / bound ? UINT64_MAX : ints * bound + 16;
+}
+
 // The checks every stream decoder makes on its range decoder: after each int
 // (a valid stream never reads past its end before its last bits), and once
 // all `count` ints are decoded (it ends exactly where its bytes end).

@@ -89,18 +89,9 @@ int CodeInt(Side& side, Models& m, const Tracker& t, int x) {
 
 }  // namespace
 
-long MostIntsIn(std::size_t bytes) {
-    // The coder's flush adds 4 bytes to what its decisions cost, less a byte
-    // of the range it starts with: 8 more bytes is a margin on both.
-    const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
-    return static_cast<long>(std::min(bits / kMinBitsPerInt, 9.0e18));
-}
+long MostIntsIn(std::size_t bytes) { return MostIntsOfBytes(bytes, kMinBitsPerInt); }
 
-std::uint64_t MostBytesFor(std::uint64_t ints) {
-    // Twice the encoder's own bound: the margin costs nothing but a longer read.
-    constexpr std::uint64_t kBound = 2 * kMostBytesPerInt;
-    return ints > (UINT64_MAX - 16) / kBound ? UINT64_MAX : ints * kBound + 16;
-}
+std::uint64_t MostBytesFor(std::uint64_t ints) { return MostBytesOfInts(ints, kMostBytesPerInt); }
 
 long MostIntsOf(const StreamLayout& layout) {
     const int N = layout.N;

@@ -60,16 +60,9 @@ IntModel& TokenModel(Models& m, const Tracker& t) {
 
 }  // namespace
 
-long MostSymbolIntsIn(std::size_t bytes) {
-    // As for version 1: 8 more bytes cover the flush and the first byte.
-    const double bits = 8.0 * (static_cast<double>(bytes) + 8.0);
-    return static_cast<long>(std::min(bits / kMinBitsPerSymbolInt, 9.0e18));
-}
+long MostSymbolIntsIn(std::size_t bytes) { return MostIntsOfBytes(bytes, kMinBitsPerSymbolInt); }
 
-std::uint64_t MostSymbolBytesFor(std::uint64_t ints) {
-    constexpr std::uint64_t kBound = 2 * kMostBytesPerInt;
-    return ints > (UINT64_MAX - 16) / kBound ? UINT64_MAX : ints * kBound + 16;
-}
+std::uint64_t MostSymbolBytesFor(std::uint64_t ints) { return MostBytesOfInts(ints, kMostBytesPerInt); }
 
 std::vector<std::uint8_t> EncodeSymbolInts(const int* ints, long count, const StreamLayout& layout) {
     std::vector<std::uint8_t> bytes;
