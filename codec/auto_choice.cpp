@@ -91,23 +91,22 @@ AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, cons
             for (long k = begin; k < end; ++k) code(k);
         });
     }
-    AutoChoice best;
+    // The first of equal files, in the list's order: the same choice on any thread count.
+    Trial* best = nullptr;
+    int tried = 0;
     for (Trial& t : trials) {
         if (!t.kept) continue;
-        ++best.tried;
-        // The first of equal files, in the list's order: the same choice on any thread count.
-        if (best.file.empty() || t.kept->file.size() < best.file.size()) {
-            const int tried = best.tried;
-            best = std::move(*t.kept);
-            best.tried = tried;
-        }
+        ++tried;
+        if (!best || t.kept->file.size() < best->kept->file.size()) best = &t;
     }
-    if (best.file.empty()) {
+    if (!best) {
         for (const Trial& t : trials)
             if (t.refusal) std::rethrow_exception(t.refusal);
         Fatal("ERROR: no coder codes a %d by %d image.\n", width, height);
     }
-    return best;
+    AutoChoice chosen = std::move(*best->kept);
+    chosen.tried = tried;
+    return chosen;
 }
 
 }  // namespace codec

@@ -153,6 +153,13 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     return r;
 }
 
+// "ctxcodec N = 2, 1 round", "lococode N = 2, INTRA".
+std::string SettingText(const mojette::CoderRequest& r) {
+    std::string text = std::string(mojette::CoderName(r.coder)) + " N = " + std::to_string(r.N) + ", ";
+    if (r.coder != mojette::Coder::ctxcodec) return text + (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER");
+    return text + std::to_string(r.modeOrRounds) + (r.modeOrRounds == 1 ? " round" : " rounds");
+}
+
 #if MOJETTE_PNG_INPUT
 // PNM through the suite's reader and PNG through libpng, as the experiment
 // runner reads them: 8-bit grey, or colour turned to BT.601 luma. The image
@@ -289,14 +296,9 @@ int EncodeMain(int argc, char** argv) {
         const mojette::CoderRequest& r = chosen.request;
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
-        if (a.autoChoice) {
-            const bool rounds = r.coder == mojette::Coder::ctxcodec;
-            std::printf("chosen    %s N = %d, %s%s: the smallest of %d files tried (--coder auto)\n",
-                        mojette::CoderName(r.coder), r.N, rounds ? std::to_string(r.modeOrRounds).c_str() : "",
-                        rounds ? (r.modeOrRounds == 1 ? " round" : " rounds")
-                               : (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER"),
+        if (a.autoChoice)
+            std::printf("chosen    %s: the smallest of %d files tried (--coder auto)\n", SettingText(r).c_str(),
                         chosen.tried);
-        }
         if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
