@@ -22,6 +22,18 @@ struct Best {
     }
 };
 
+// A table cell of Markdown: a '|' would end the cell and a line break the
+// row, so an image named "a|b.pgm" or a multi-line trouble escapes them.
+std::string Cell(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '|') out += "\\|";
+        else if (c == '\n' || c == '\r') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
 std::string Fixed(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", v);
@@ -31,7 +43,7 @@ std::string Fixed(double v) {
 // "ctxcodec N = 8, 2 rounds", "gapcode N = 4, inter".
 std::string RunText(const Record& r) {
     const std::string rounds = r[kRounds] + (r[kRounds] == "1" ? " round" : " rounds");
-    return r[kCoder] + " N = " + r[kN] + ", " + (r[kMode].empty() ? rounds : r[kMode]);
+    return Cell(r[kCoder]) + " N = " + r[kN] + ", " + (r[kMode].empty() ? rounds : r[kMode]);
 }
 
 std::string Cells(const Best& b, const std::string& none) {
@@ -63,8 +75,8 @@ std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, c
         "entropy |\n|---|---|---|---|---|---|---|---|---|---|\n";
     for (const std::string& image : plan.images) {
         const auto t = trouble.find(image);
-        const std::string none = t != trouble.end() ? t->second : std::string("no run finished");
-        std::string line = "| " + image + " | " + maxval[image] + " | " + Cells(file[image], "none") + " | " +
+        const std::string none = t != trouble.end() ? Cell(t->second) : std::string("no run finished");
+        std::string line = "| " + Cell(image) + " | " + maxval[image] + " | " + Cells(file[image], "none") + " | " +
                            Cells(estimate[image], none) + " |";
         std::map<std::string, std::string>& cells = standard[image];
         for (const char* method : kStandardCoders) line += " " + cells[method] + " |";

@@ -58,4 +58,14 @@ TEST(Summary, BestFileBestEstimateAndEveryStandardCoder) {
     EXPECT_NE(std::string::npos, table.find("| b.pgm | 255 | none |  | failed: the disk is on fire |  |")) << table;
 }
 
+// A '|' in an image's name or its trouble would split the cell, a line break
+// the row: both stay inside their cell.
+TEST(Summary, CellsKeepBarsAndLineBreaksInside) {
+    sweep::Plan plan;
+    plan.images = {"a|b.pgm"};
+    const std::vector<Record> results = {RunRow("a|b.pgm", "gapcode", "intra", "", "2", "", "", "failed: x | y\nz")};
+    const std::string table = sweep::SummaryTable(plan, results, {});
+    EXPECT_NE(std::string::npos, table.find("| a\\|b.pgm | 255 | none |  | failed: x \\| y z |  |")) << table;
+}
+
 }  // namespace
