@@ -169,4 +169,17 @@ void ForBlocks(long count, long grain, const std::function<void(long, long)>& bo
     if (!ThePool().run(count, grain, threads, body)) body(0, count);
 }
 
+void RunWorkers(int threads, const std::function<void()>& worker) {
+    std::vector<std::thread> pool;
+    for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
+    std::exception_ptr failure;
+    try {
+        worker();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace parallel

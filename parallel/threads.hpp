@@ -45,4 +45,11 @@ private:
 // its own thread alone, as one call.
 void ForBlocks(long count, long grain, const std::function<void(long, long)>& body);
 
+// Runs `worker` on `threads` threads at once (at least 1), the caller's among
+// them, and returns once every one has returned: for pools of whole jobs
+// that take their work from a shared counter and set their own thread
+// counts (the runner's runs), apart from ForBlocks' helpers. An exception
+// from the caller's own worker is thrown again after the others end.
+void RunWorkers(int threads, const std::function<void()>& worker);
+
 }  // namespace parallel

@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "lib/fatal.hpp"
 #include "parallel/cores.hpp"
@@ -197,10 +196,7 @@ public:
                 release(work_[k].image);
             }
         };
-        std::vector<std::thread> pool;
-        for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
-        worker();
-        for (std::thread& t : pool) t.join();
+        parallel::RunWorkers(threads, worker);
         progress.stop();
         const bool interrupted = stopRequested.exchange(false);
         // The tables end on whole rows and meta.json says the sweep is unfinished:

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <new>
 #include <optional>
-#include <thread>
 
 #include "codec/single_pass_file.hpp"
 #include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
 #include "sweep/rows.hpp"
 
 namespace sweep {
@@ -81,10 +81,7 @@ std::vector<Record> RunPlanRows(const Plan& plan, int jobs, const CoderCall& cal
                     imageRows[t - first] = RunTaskRow(plan, tasks[t], *image, call, Outputs::Silent());
             };
             const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(end - first)));
-            std::vector<std::thread> pool;
-            for (int k = 1; k < threads; ++k) pool.emplace_back(worker);
-            worker();
-            for (std::thread& t : pool) t.join();
+            parallel::RunWorkers(threads, worker);
             for (Record& row : imageRows) rows.push_back(std::move(row));
         }
         first = end;
