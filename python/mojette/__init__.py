@@ -138,7 +138,7 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
             round and of every single-pass coder that writes a file, INTRA
             and INTER, at N = 2; n, rounds and mode fix what they name), or
             'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
-            'lococode2', 'stcode', 'stdcode'.
+            'lococode2', 'stcode', 'stdcode', 'ctxcode'.
     n, rounds: the number of projections (8 by default for a named coder)
             and ctxcodec's rounds (2 by default).
     mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.
