@@ -125,10 +125,64 @@ struct DecodingRules {
     static ContextRule<CodeForm> inter(int P) { return intra(P); }
 };
 
+// INTER's decoder is sent the window rows that each raster finds when the
+// coder starts it (single::InterLeftovers: 2 n cells a raster, the rows two
+// and one above its row 0), but ctxcode's rule reads few of them: row 0
+// reads only the reference (the last raster its own row), row 1 the row two
+// above (the shift search's record) and never the row before it, and the
+// first raster finds the window blank. So the file carries the row two above
+// of rasters 1 .. N - 2 and, of the last raster, whose row 1 reads only the
+// median edge detector's NW at column 0, that one cell. `cell(c)` is called
+// with each of those cells' index in InterLeftovers' list.
+template <typename Cell>
+void ForEachReadLeftover(const single::ProjectionBuffer& buffer, Cell&& cell) {
+    const int N = buffer.projections();
+    long at = 0;
+    for (int i = 0; i < N; ++i) {
+        const long n = single::RasterOf(buffer, i).n;
+        if (i > 0 && i + 1 < N) {
+            for (long c = at + n; c < at + 2 * n; ++c) cell(c);
+        } else if (i > 0) {
+            cell(at + 2 * n - 1);
+        }
+        at += 2 * n;
+    }
+}
+
+std::vector<int> ReadLeftovers(const single::ProjectionBuffer& projected, int P) {
+    ContextRule<CodeForm> rule = DecodingRules::inter(P);
+    const std::vector<int> all = single::InterLeftovers(rule, projected);
+    std::vector<int> read;
+    ForEachReadLeftover(projected, [&](long c) { read.push_back(all[static_cast<std::size_t>(c)]); });
+    return read;
+}
+
+long ReadLeftoverCount(const single::ProjectionBuffer& buffer, int) {
+    long count = 0;
+    ForEachReadLeftover(buffer, [&](long) { ++count; });
+    return count;
+}
+
+// The leftovers put back where InterLeftovers lists them, every cell the
+// rule does not read as 0.
+void InterInverseFromReadLeftovers(const single::ProjectionBuffer& buffer, int P, const std::vector<int>& read) {
+    ContextRule<CodeForm> rule = DecodingRules::inter(P);
+    std::vector<int> all(static_cast<std::size_t>(single::InterLeftoverCount(rule, buffer)), 0);
+    std::size_t next = 0;
+    ForEachReadLeftover(buffer, [&](long c) { all[static_cast<std::size_t>(c)] = read.at(next++); });
+    single::InterInverse(rule, buffer, all);
+}
+
 }  // namespace
 
 namespace ctxcode {
-single::RuleInverse CONTEXT_inverse() { return single::InverseOf<DecodingRules>(); }
+single::RuleInverse CONTEXT_inverse() {
+    single::RuleInverse inverse = single::InverseOf<DecodingRules>();
+    inverse.inter = InterInverseFromReadLeftovers;
+    inverse.interLeftovers = ReadLeftovers;
+    inverse.interLeftoverCount = ReadLeftoverCount;
+    return inverse;
+}
 
 void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* counts) {
