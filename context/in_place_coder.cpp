@@ -169,7 +169,7 @@ void InterInverseFromReadLeftovers(const single::ProjectionBuffer& buffer, int P
     ContextRule<CodeForm> rule = DecodingRules::inter(P);
     std::vector<int> all(static_cast<std::size_t>(single::InterLeftoverCount(rule, buffer)), 0);
     std::size_t next = 0;
-    ForEachReadLeftover(buffer, [&](long c) { all[static_cast<std::size_t>(c)] = read.at(next++); });
+    ForEachReadLeftover(buffer, [&](long c) { all[static_cast<std::size_t>(c)] = read[next++]; });
     single::InterInverse(rule, buffer, all);
 }
 
