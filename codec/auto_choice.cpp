@@ -23,6 +23,11 @@ constexpr int kFewestProjections = 2;
 constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kTrialBytesPerPixel = 32.0;
 
+// ctxcode INTRA's file was the larger by 3 to 25 % than the choice's on
+// every natural image measured (its INTER was the smallest on one): it is
+// not worth its trial.
+bool NeverSmallest(mojette::Coder coder, int mode) { return coder == mojette::Coder::ctxcode && mode == kIntraMode; }
+
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
     std::exception_ptr refusal;
@@ -66,7 +71,7 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     for (mojette::Coder coder : mojette::AllCoders()) {
         if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
         for (int mode : {kIntraMode, kInterMode})
-            if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode))
+            if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode) && !NeverSmallest(coder, mode))
                 add(coder, limits.N > 0 ? limits.N : kFewestProjections, mode);
     }
     return list;

@@ -9,7 +9,8 @@
 //
 // The list (measured on natural images, where the file grows with N and
 // with rounds): ctxcodec with N = 2 and 3 over one round, and every
-// single-pass coder that writes a file, INTRA and INTER, at its smallest N.
+// single-pass coder that writes a file, INTRA and INTER, at its smallest N
+// (but ctxcode INTRA, never the smallest).
 #include <cstdint>
 #include <vector>
 

@@ -38,9 +38,9 @@ constexpr const char* kEncodeUsage =
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
     "  --coder NAME  auto (default): the smallest file of ctxcodec at N = 2 and 3 over one\n"
     "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
-    "                (caliccode 3), coded side by side; -n, -r and --mode fix what they name;\n"
-    "                or ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2,\n"
-    "                stcode or stdcode: their residuals range coded\n"
+    "                (caliccode 3; ctxcode INTER only), coded side by side; -n, -r and\n"
+    "                --mode fix what they name; or ctxcodec, gapcode, caliccode, dpcm3code,\n"
+    "                lococode, lococode2, stcode, stdcode or ctxcode: their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
@@ -103,7 +103,7 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             a.autoChoice = std::string(name) == "auto";
             if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
-                      "dpcm3code, lococode, lococode2, stcode or stdcode.\n",
+                      "dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");

@@ -18,7 +18,7 @@ inline constexpr int kFirstFormatVersion = 1;  // ctxcodec's stream, binary rang
 // the single-pass coders 1 to kLastCoderId (codec/single_pass_file.cpp),
 // and from 128 on those registered from outside the suite.
 inline constexpr int kCtxcodecCoder = 0;
-inline constexpr int kLastCoderId = 7;
+inline constexpr int kLastCoderId = 8;
 inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 

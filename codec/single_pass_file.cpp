@@ -29,6 +29,18 @@ int ActivityContext(const int* slot, long b, int n) {
     return std::min(static_cast<int>(std::bit_width(w + up)), kActivityContexts - 1);
 }
 
+// The residual coder folds a residual's sign into its code (2r, or -2r - 1);
+// a mapped code has its sign folded in already, so it goes in unfolded and
+// is coded as itself.
+int Unfolded(int code) {
+    const auto z = static_cast<std::uint32_t>(code);
+    return static_cast<int>((z >> 1) ^ (0u - (z & 1u)));
+}
+int Folded(int residual) {
+    const auto r = static_cast<std::uint32_t>(residual);
+    return static_cast<int>((r << 1) ^ (residual < 0 ? 0xFFFFFFFFu : 0u));
+}
+
 // The projections in the order the decoder rebuilds them: INTER from the last.
 int ProjectionAt(int step, int N, int mode) { return mode == kIntraMode ? step : N - 1 - step; }
 
@@ -41,7 +53,7 @@ struct ListedId {
 };
 constexpr ListedId kListedIds[] = {{Coder::gapcode, 1},  {Coder::caliccode, 2}, {Coder::dpcm3code, 3},
                                    {Coder::lococode, 4}, {Coder::lococode2, 5}, {Coder::stcode, 6},
-                                   {Coder::stdcode, 7}};
+                                   {Coder::stdcode, 7},  {Coder::ctxcode, 8}};
 constexpr int kFirstRegisteredId = 128;
 constexpr int kListedCoders = static_cast<int>(Coder::stdcode) + 1;
 
@@ -71,7 +83,10 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
         const int i = ProjectionAt(step, layout.N, mode);
         const int* slot = slots.data() + i * layout.stride;
         const long bins = layout.bins[i];
-        for (long b = 0; b < bins; ++b) out.put(slot[b], ActivityContext(slot, b, layout.rowLengths[i]));
+        for (long b = 0; b < bins; ++b) {
+            const int context = ActivityContext(slot, b, layout.rowLengths[i]);
+            out.put(layout.mapped ? Unfolded(slot[b]) : slot[b], context);
+        }
         // The programs' figure: INTRA the entropy of every bin together, INTER each projection's.
         if (mode == kInterMode) {
             estimate += static_cast<double>(bins) * Entropy(slot, bins);
@@ -212,7 +227,10 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     for (int step = 0; step < N; ++step) {
         const int i = ProjectionAt(step, N, mode);
         int* slot = slots.data() + i * layout.stride;
-        for (long b = 0; b < layout.bins[i]; ++b) slot[b] = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
+        for (long b = 0; b < layout.bins[i]; ++b) {
+            const int residual = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
+            slot[b] = layout.mapped ? Folded(residual) : residual;
+        }
     }
     std::vector<int> side(static_cast<std::size_t>(layout.sideCells));
     int before = 0;

@@ -11,6 +11,7 @@
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "single/raster.hpp"
+#include "single/rule_inverse.hpp"
 #include "vocabulary/context_counts.hpp"
 
 namespace context {
@@ -64,6 +65,8 @@ namespace ctxcode {
 // Codes the projections in place; prints "there are %d outliers > 255".
 void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out = Outputs::Standard(), ContextCounts* counts = nullptr);
+// The decoder of both ctxcode predictors' codes, for its coded file.
+single::RuleInverse CONTEXT_inverse();
 }  // namespace ctxcode
 
 namespace ctxrounds2 {

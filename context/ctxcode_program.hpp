@@ -10,6 +10,7 @@ struct Ctxcode : single::ContextProgram {
     static constexpr const char* name = "ctxcode";
     static constexpr const char* summary = "the context coder (INTRA: CALIC in each projection)";
     static constexpr auto intra = intra_CONTEXT_prediction;
+    static constexpr auto inverse = ctxcode::CONTEXT_inverse;  // the file's decoder
     static constexpr auto inter = ctxcode::inter_CONTEXT_prediction;
 };
 

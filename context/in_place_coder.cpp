@@ -9,6 +9,7 @@
 #include "context/context_rules.hpp"
 #include "lib/predict/residual_map.hpp"
 #include "single/predictor_family.hpp"
+#include "single/rule_inverse.hpp"
 
 namespace {
 
@@ -27,19 +28,23 @@ struct InPlaceCounts {
 // is still uncoded; a projection by itself with CALIC in place, which reads
 // the codes already stored one cell and one row back as its error terms,
 // from a context table of its own. Every prediction is clamped to 0 ... 255 N
-// and its residual mapped to a code.
+// and its residual mapped to a code. The same rule decodes ctxcode's file
+// (single/predictor_inverse.hpp runs it backwards): a decoder has the bin
+// only after its prediction, so CALIC's update waits for it.
 template <class Form>
 struct ContextRule : single::RuleDefaults {
     using Value = long;
     static constexpr int windowRows = 3;
-    explicit ContextRule(long firstBin) : first(firstBin) {}
 
-    long first;  // the prediction of a projection's first bin by itself
+    bool decodes = false;
     std::vector<typename Form::Context> table = std::vector<typename Form::Context>(kCalicContexts);
+    calic_in_place::CalicUpdate owed{};
+    bool owes = false;
     InPlaceCounts counts;
 
     static double threshold(int N) { return MatchThreshold(N); }
-    long start(const Site&) const { return first; }
+    // The first bin of a projection coded by itself.
+    static long start(const Site& s) { return Form::bounded ? PredictionBound(s.N()) / 2 : 128L * s.N(); }
     long intra(const Site& s) {
         if (s.j == 1) {
             const single::WindowSamples w = s.samples();
@@ -47,7 +52,14 @@ struct ContextRule : single::RuleDefaults {
         }
         int nb[kNeighbourhoodSize];
         s.record(nb);
-        return calic_in_place::predict_CALIC(nb, s.at(), s.n, table.data());
+        const int* current = s.at();
+        if (!decodes) return calic_in_place::predict_CALIC(nb, current, s.n, table.data());
+        owes = true;
+        return calic_in_place::predict_CALIC_deferred(nb, current[-1], current[-s.n], table.data(), &owed);
+    }
+    void learn(int value) {
+        if (owes) calic_in_place::update_CALIC(table.data(), owed, value);
+        owes = false;
     }
     template <typename Record>
     static long own(const Record& nb, const Site& s) {
@@ -56,6 +68,16 @@ struct ContextRule : single::RuleDefaults {
         return predict_GAP(single::RecordCells(nb, cells));
     }
     static long finish(long x, const Site& s) { return single::ClampWidePrediction(x, s.N()); }
+
+    // ctxcode's decoder: the bin whose code is `code` under the prediction x.
+    long rebuild(long x, int code, const Site& s, int& value) const
+        requires(!Form::bounded)
+    {
+        const long p = finish(x, s);
+        value = static_cast<int>(static_cast<unsigned>(p) +
+                                 static_cast<unsigned>(remap_unbounded::unmapError(code, static_cast<int>(p))));
+        return p;
+    }
 
     // The bounded form takes 256 off a code above 255: once a code for
     // projections 0 .. N-2 (counted as extra data), with its place listed
@@ -86,17 +108,82 @@ struct ContextRule : single::RuleDefaults {
 // itself, its first bin from the middle of the range.
 template <class Form>
 InPlaceCounts CodeInPlace(const ProjectionBuffer& buffer) {
-    const int N = buffer.projections();
-    const int s = PredictionBound(N);
-    ContextRule<Form> rule(Form::bounded ? s / 2 : 128L * N);
+    ContextRule<Form> rule;
     if constexpr (Form::bounded) rule.counts.list.reserve(static_cast<std::size_t>(buffer.maxBins()));
     single::InterPrediction(rule, buffer);
     return std::move(rule.counts);
 }
 
+// ctxcode's rules as its file's decoder runs them: the same in both modes
+// (INTRA's context table serves every projection, INTER's only the last).
+struct DecodingRules {
+    static ContextRule<CodeForm> intra(int) {
+        ContextRule<CodeForm> rule;
+        rule.decodes = true;
+        return rule;
+    }
+    static ContextRule<CodeForm> inter(int P) { return intra(P); }
+};
+
+// INTER's decoder is sent the window rows that each raster finds when the
+// coder starts it (single::InterLeftovers: 2 n cells a raster, the rows two
+// and one above its row 0), but ctxcode's rule reads few of them: row 0
+// reads only the reference (the last raster its own row), row 1 the row two
+// above (the shift search's record) and never the row before it, and the
+// first raster finds the window blank. So the file carries the row two above
+// of rasters 1 .. N - 2 and, of the last raster, whose row 1 reads only the
+// median edge detector's NW at column 0, that one cell. `cell(c)` is called
+// with each of those cells' index in InterLeftovers' list.
+template <typename Cell>
+void ForEachReadLeftover(const single::ProjectionBuffer& buffer, Cell&& cell) {
+    const int N = buffer.projections();
+    long at = 0;
+    for (int i = 0; i < N; ++i) {
+        const long n = single::RasterOf(buffer, i).n;
+        if (i > 0 && i + 1 < N) {
+            for (long c = at + n; c < at + 2 * n; ++c) cell(c);
+        } else if (i > 0) {
+            cell(at + 2 * n - 1);
+        }
+        at += 2 * n;
+    }
+}
+
+std::vector<int> ReadLeftovers(const single::ProjectionBuffer& projected, int P) {
+    ContextRule<CodeForm> rule = DecodingRules::inter(P);
+    const std::vector<int> all = single::InterLeftovers(rule, projected);
+    std::vector<int> read;
+    ForEachReadLeftover(projected, [&](long c) { read.push_back(all[static_cast<std::size_t>(c)]); });
+    return read;
+}
+
+long ReadLeftoverCount(const single::ProjectionBuffer& buffer, int) {
+    long count = 0;
+    ForEachReadLeftover(buffer, [&](long) { ++count; });
+    return count;
+}
+
+// The leftovers put back where InterLeftovers lists them, every cell the
+// rule does not read as 0.
+void InterInverseFromReadLeftovers(const single::ProjectionBuffer& buffer, int P, const std::vector<int>& read) {
+    ContextRule<CodeForm> rule = DecodingRules::inter(P);
+    std::vector<int> all(static_cast<std::size_t>(single::InterLeftoverCount(rule, buffer)), 0);
+    std::size_t next = 0;
+    ForEachReadLeftover(buffer, [&](long c) { all[static_cast<std::size_t>(c)] = read[next++]; });
+    single::InterInverse(rule, buffer, all);
+}
+
 }  // namespace
 
 namespace ctxcode {
+single::RuleInverse CONTEXT_inverse() {
+    single::RuleInverse inverse = single::InverseOf<DecodingRules>();
+    inverse.inter = InterInverseFromReadLeftovers;
+    inverse.interLeftovers = ReadLeftovers;
+    inverse.interLeftoverCount = ReadLeftoverCount;
+    return inverse;
+}
+
 void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* counts) {
     const InPlaceCounts coded = CodeInPlace<CodeForm>(ProjectionBuffer(projections, params, N, rows, maxBins));
@@ -126,7 +213,7 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
 void intra_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               const Outputs& out, ContextCounts* totals) {
     // One context table for all projections.
-    ContextRule<CodeForm> rule(128L * N);
+    ContextRule<CodeForm> rule;
     single::IntraPrediction(rule, ProjectionBuffer(projections, params, N, rows, maxBins));
     out.reporter.outliers(rule.counts.outliers);
     if (totals) totals->outliers += rule.counts.outliers;

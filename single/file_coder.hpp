@@ -52,6 +52,7 @@ mojette::FileLayout FileLayoutOf(int mode, int P, int Q, int N) {
     }
     layout.sideCells = mode == 1 ? Program::inverse().interLeftoverCount(b, P) : IntraLeftoverCount(b);
     layout.largestCell = 255L * s.run.geometry.rows();
+    layout.mapped = Program::mapsResiduals;
     return layout;
 }
 

@@ -30,6 +30,7 @@ struct ReferenceProgram {
     static constexpr bool offsetsOutput = true;       // projection images written with offset 128
     static constexpr bool rewritesInterOutput = false;  // INTER slots folded to grey levels before writing
     static constexpr bool countsOutliers = false;     // the context coder's "outliers" line and count
+    static constexpr bool mapsResiduals = false;      // the bins hold mapped codes 0, 1, 2 ..., not signed residuals
     // Limits of the program's own predictors, checked after the driver's own
     // and before anything is allocated; ends the run with "ERROR: ..." when
     // the arguments are outside them.
@@ -53,12 +54,13 @@ struct StProgram : ReferenceProgram {
     static constexpr bool countsOutOfRange = true;
 };
 
-// ctxcode: zero tails, images without offset, INTER slots folded.
+// ctxcode: zero tails, images without offset, INTER slots folded, mapped codes.
 struct ContextProgram : ReferenceProgram {
     static constexpr Tail tail = Tail::Zero;
     static constexpr bool offsetsOutput = false;
     static constexpr bool rewritesInterOutput = true;
     static constexpr bool countsOutliers = true;
+    static constexpr bool mapsResiduals = true;
 };
 
 }  // namespace single

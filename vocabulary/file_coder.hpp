@@ -14,6 +14,7 @@ struct FileLayout {
     std::vector<int> rowLengths;  // |p_i|, the row of the residual coder's context
     long sideCells = 0;           // the window cells its decoder is sent
     long largestCell = 0;         // no projected cell is larger
+    bool mapped = false;          // the bins hold codes 0, 1, 2 ... that already fold a residual's sign in
 };
 
 struct FileCoder {

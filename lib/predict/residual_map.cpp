@@ -34,6 +34,14 @@ int remapError(int e, int xhat, int M) { return MapError<true>(e, xhat, M); }
 
 namespace remap_unbounded {
 int remapError(int e, int xhat) { return MapError<false>(e, xhat, 0); }
+
+// Beyond 2 xhat only errors above xhat remain (a true value is at least 0),
+// coded as 2 xhat + (e - xhat).
+int unmapError(int m, int xhat) {
+    const long theta = std::labs(static_cast<long>(xhat));
+    if (m <= 2 * theta) return static_cast<int>(Deinterleave(m));
+    return static_cast<int>(static_cast<long>(m) - theta);
+}
 }  // namespace remap_unbounded
 
 int UnmapError(int m, int xhat, int M) {

@@ -16,6 +16,9 @@ int remapError(int e, int xhat, int M);
 // so errors beyond the prediction simply continue the count.
 namespace remap_unbounded {
 int remapError(int e, int xhat);
+// Its inverse for a prediction xhat >= 0 (a clamped one): the error of
+// symbol m, for a true value of 0 or more.
+int unmapError(int m, int xhat);
 }
 
 int UnmapError(int m, int xhat, int M);

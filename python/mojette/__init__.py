@@ -136,9 +136,10 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
     coder:  the coder of the file, as the encoder takes it: 'auto' (its
             default: the smallest file of ctxcodec at N = 2 and 3 over one
             round and of every single-pass coder that writes a file, INTRA
-            and INTER, at N = 2; n, rounds and mode fix what they name), or
+            and INTER (ctxcode INTER only), at N = 2; n, rounds and mode fix
+            what they name), or
             'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
-            'lococode2', 'stcode', 'stdcode'.
+            'lococode2', 'stcode', 'stdcode', 'ctxcode'.
     n, rounds: the number of projections (8 by default for a named coder)
             and ctxcodec's rounds (2 by default).
     mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.

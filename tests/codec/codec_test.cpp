@@ -110,11 +110,20 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
         EXPECT_TRUE(differ.first == written.end()) << c.file << ": first difference at byte " << (differ.first - written.begin());
         EXPECT_EQ(DecodeImage(file).pixels, *c.pixels) << c.file;
     }
-    // And a single-pass coder's.
-    const mojette::CoderRequest gap{mojette::Coder::gapcode, 20, 16, 4, 0, 0};
-    const std::vector<std::uint8_t> file = EncodeImage(gap, smooth.data());
-    EXPECT_EQ(std::string(file.begin(), file.end()),
-              testing_support::ReadFile(std::string(MOJETTE_FUZZ_CORPUS) + "/gapcode_intra_smooth_20x16_n4_r0.mjc"));
+    // And single-pass coders', one of them the context coder's.
+    struct SinglePass {
+        mojette::CoderRequest request;
+        const char* file;
+    };
+    const SinglePass singlePass[] = {
+        {{mojette::Coder::gapcode, 20, 16, 4, 0, 0}, "gapcode_intra_smooth_20x16_n4_r0.mjc"},
+        {{mojette::Coder::ctxcode, 20, 16, 3, 1, 0}, "ctxcode_inter_smooth_20x16_n3_r0.mjc"}};
+    for (const SinglePass& c : singlePass) {
+        const std::vector<std::uint8_t> file = EncodeImage(c.request, smooth.data());
+        EXPECT_EQ(std::string(file.begin(), file.end()),
+                  testing_support::ReadFile(std::string(MOJETTE_FUZZ_CORPUS) + "/" + c.file))
+            << c.file;
+    }
 }
 
 // Files of format version 1 (binary range coded), as its encoder wrote

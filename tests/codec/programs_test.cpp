@@ -166,7 +166,8 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
         int N;
     };
     const Case cases[] = {{"gapcode", "inter", 2}, {"caliccode", "intra", 5}, {"lococode", "inter", 8},
-                          {"stcode", "intra", 3},  {"stdcode", "intra", 6},   {"dpcm3code", "inter", 4}};
+                          {"stcode", "intra", 3},  {"stdcode", "intra", 6},   {"dpcm3code", "inter", 4},
+                          {"ctxcode", "inter", 5}, {"ctxcode", "intra", 2}};
     const TestImage image = codec_testing::CameraCrop(300, 100, 40, 30);
     WriteImage(dir, "in.pgm", image, true);
     for (const Case& c : cases) {
@@ -187,7 +188,7 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     };
     const Refusal refusals[] = {
         {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: auto, "
-                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode or stdcode.\n"},
+                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n"},
         {{"--coder", "ctxrounds"}, "mojette-encode: ERROR: --coder ctxrounds is not a coder that writes a file"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
         {{"--coder", "ctxcodec", "--mode", "intra"},

@@ -11,6 +11,7 @@
 #include "codec/container.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
+#include "single/directions.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
 
@@ -20,7 +21,7 @@ using codec_testing::TestImage;
 using mojette::Coder;
 
 const Coder kSinglePass[] = {Coder::gapcode,   Coder::caliccode, Coder::dpcm3code, Coder::lococode,
-                             Coder::lococode2, Coder::stcode,    Coder::stdcode};
+                             Coder::lococode2, Coder::stcode,    Coder::stdcode,   Coder::ctxcode};
 
 std::string Case(Coder coder, int mode, int N, const TestImage& image) {
     return std::string(mojette::CoderName(coder)) + (mode ? " INTER" : " INTRA") + " N = " + std::to_string(N) +
@@ -135,7 +136,7 @@ TEST(SinglePassFile, DamagedFilesOfEveryCoderAreRefusedWithOneLine) {
             }
         }
         // A header naming another coder or mode over the same bytes.
-        for (const int id : {1, 3, 7}) {
+        for (const int id : {1, 3, 7, 8}) {
             std::vector<std::uint8_t> other = file;
             if (other[18] == id) continue;
             other[18] = static_cast<std::uint8_t>(id);
@@ -147,6 +148,22 @@ TEST(SinglePassFile, DamagedFilesOfEveryCoderAreRefusedWithOneLine) {
                 expectRefused(other, "coder " + std::to_string(id));
             }
         }
+    }
+}
+
+// ctxcode's INTER file carries only the window cells its rule reads: none
+// for the first raster (the window starts blank), the row two above row 1
+// for rasters 1 .. N - 2 (p_i cells), and the last raster's one NW cell.
+TEST(SinglePassFile, CtxcodeInterIsSentOnlyTheWindowCellsItsRuleReads) {
+    const TestImage image = codec_testing::CameraCrop(150, 200, 40, 32);
+    for (const int N : {2, 3, 6}) {
+        const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, image.width, N);
+        long expected = 1;
+        for (int i = 1; i + 1 < N; ++i) expected += directions[2 * static_cast<std::size_t>(i)];
+        codec::EncodeFigures figures;
+        const std::vector<std::uint8_t> file = FileOf({Coder::ctxcode, 1}, image, N, &figures);
+        EXPECT_EQ(figures.sideInts, expected) << "N = " << N;
+        EXPECT_EQ(codec::DecodeImage(file).pixels, image.pixels) << "N = " << N;
     }
 }
 

@@ -25,7 +25,8 @@ def test_auto_keeps_the_smallest_of_its_settings(crop):
 
 
 def test_every_coder_that_writes_a_file(crop):
-    for coder, mode in (("gapcode", "inter"), ("lococode", "intra"), ("caliccode", "intra"), ("stcode", "intra")):
+    for coder, mode in (("gapcode", "inter"), ("lococode", "intra"), ("caliccode", "intra"), ("stcode", "intra"),
+                        ("ctxcode", "intra"), ("ctxcode", "inter")):
         data = mojette.encode(crop, coder=coder, n=4, mode=mode)
         assert np.array_equal(mojette.decode(data), crop)
 

@@ -70,6 +70,7 @@ TEST(RemapUnbounded, ContinuesPastTheInterleavedErrors) {
             ASSERT_GE(m, 0);
             ASSERT_LE(m, top);
             ++hits[m];
+            ASSERT_EQ(remap_unbounded::unmapError(m, xhat), e) << "xhat " << xhat << " m " << m;
         }
         for (int m = 0; m <= top; ++m) ASSERT_EQ(hits[m], 1) << "xhat " << xhat << " m " << m;
     }
@@ -85,6 +86,7 @@ TEST(RemapError, ExtremeArgumentsStayDefined) {
                 (void)UnmapError(a, b, c);
             }
             (void)remap_unbounded::remapError(a, b);
+            (void)remap_unbounded::unmapError(a, b);
         }
     }
 }
