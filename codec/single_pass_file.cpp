@@ -218,10 +218,10 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     int before = 0;
     for (int& cell : side) {
         cell = static_cast<int>(static_cast<unsigned>(in.get(kSideContext)) + static_cast<unsigned>(before));
-        // A bin's largest sum, or the -1 or 0 of a tail.
-        if (cell < -1 || cell > layout.largestCell)
-            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside -1 to %ld.\n", cell,
-                  layout.largestCell);
+        // A bin's largest sum, or the -1 or 0 of a tail (a transformed cell's range for a transforming coder).
+        if (cell < layout.smallestCell || cell > layout.largestCell)
+            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside %ld to %ld.\n", cell,
+                  layout.smallestCell, layout.largestCell);
         before = cell;
     }
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");

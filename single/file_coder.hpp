@@ -52,6 +52,11 @@ mojette::FileLayout FileLayoutOf(int mode, int P, int Q, int N) {
     }
     layout.sideCells = mode == 1 ? Program::inverse().interLeftoverCount(b, P) : IntraLeftoverCount(b);
     layout.largestCell = 255L * s.run.geometry.rows();
+    if (mode == 1 && Program::inverse().interTransformed) {
+        const BinRange range = TransformedBinsOf(b);
+        layout.smallestCell = range.lowest;
+        layout.largestCell = range.highest;
+    }
     return layout;
 }
 

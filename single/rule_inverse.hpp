@@ -19,6 +19,9 @@ struct RuleInverse {
     void (*inter)(const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) = nullptr;
     std::vector<int> (*interLeftovers)(const ProjectionBuffer& projected, int P) = nullptr;
     long (*interLeftoverCount)(const ProjectionBuffer& buffer, int P) = nullptr;
+    // INTER transforms the buffer first: its side cells hold transformed
+    // cells, within TransformedBinsOf's range.
+    bool interTransformed = false;
 };
 
 // IntraRule and InterRule made by `Make::intra(P)` and `Make::inter(P)`.
@@ -27,7 +30,7 @@ RuleInverse InverseOf() {
     RuleInverse inverse;
     inverse.intra = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) {
         auto rule = Make::intra(P);
-        IntraInverse(rule, buffer, leftovers);
+        IntraInverse(rule, buffer, leftovers.data(), BinsOf(buffer));
     };
     if constexpr (requires { Make::inter(0); }) {
         inverse.inter = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) {
@@ -41,6 +44,7 @@ RuleInverse InverseOf() {
             auto rule = Make::inter(P);
             return InterLeftoverCount(rule, buffer);
         };
+        inverse.interTransformed = TransformsInter<decltype(Make::inter(0))>;
     }
     return inverse;
 }

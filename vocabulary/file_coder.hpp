@@ -13,7 +13,8 @@ struct FileLayout {
     std::vector<long> bins;       // per projection, from the slot's start
     std::vector<int> rowLengths;  // |p_i|, the row of the residual coder's context
     long sideCells = 0;           // the window cells its decoder is sent
-    long largestCell = 0;         // no projected cell is larger
+    long largestCell = 0;         // no side cell is larger (a projected cell's largest)
+    long smallestCell = -1;       // nor smaller (a tail's)
 };
 
 struct FileCoder {
