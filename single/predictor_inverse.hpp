@@ -17,10 +17,14 @@
 //
 // What a decoder cannot have: the rows that INTER's window still holds from
 // the raster coded before (its row 1 reads them two rows up, its row 0 one
-// row up), which the coder swept before this one and the decoder after it.
-// InterLeftovers gives them, (rowsKept - 1) * n cells a raster, for the
-// file's side information; every other read of the rule, the shift search's
-// included, is recomputed from rebuilt cells.
+// row up), which the coder swept before this one and the decoder after it,
+// and the bins among the last cells of a projection's own slot, which the
+// reference reads (at columns before 0 in its first rows) as projected while
+// a decoder has only their residuals (caliccode's last mirror pair fills its
+// slot with bins). InterLeftovers gives them, (rowsKept - 1) * n cells a
+// raster, then those bins, for the file's side information; every other
+// read of the rule, the shift search's included, is recomputed from rebuilt
+// cells.
 //
 // A rule whose `finish` learns from the projected cell (LOCO's bias
 // correction) supplies `long rebuild(Value x, int residual, const Site&, int&
@@ -239,6 +243,19 @@ int LastInterRows(Rule& rule) {
     }
 }
 
+// The reference of raster i reads no further back than N + 1 cells before
+// its slot (the neighbourhood's two columns left of the N shifts): those of
+// them that are bins of projection i.
+struct ReachBack {
+    long first, end;  // buffer indices, the bins among them [first, binsEnd)
+    long binsEnd;
+};
+inline ReachBack ReachBackOf(const ProjectionBuffer& buffer, int i) {
+    const long end = buffer.slotStart(i + 1);
+    const long first = std::max(buffer.slotStart(i), end - (buffer.projections() + 1L));
+    return {first, end, std::max(first, std::min(end, buffer.slotStart(i) + buffer.param(i).bins))};
+}
+
 template <typename Rule>
 std::vector<int> InterLeftovers(Rule& rule, const ProjectionBuffer& projected) {
     if constexpr (TransformsInter<Rule>) return TransformLeftovers(rule, projected);
@@ -251,6 +268,10 @@ std::vector<int> InterLeftovers(Rule& rule, const ProjectionBuffer& projected) {
         for (long c = r.n; c < static_cast<long>(rows) * r.n; ++c) cells.push_back(window[c]);
         for (int j = 0; j < r.rows; ++j) window.advance(projected, r.index(j, 0), r.n, rows);
     }
+    for (int i = 0; i + 1 < N; ++i) {
+        const ReachBack b = ReachBackOf(projected, i);
+        for (long c = b.first; c < b.binsEnd; ++c) cells.push_back(projected.read(c));
+    }
     return cells;
 }
 
@@ -262,6 +283,7 @@ long InterLeftoverCount(Rule& rule, const ProjectionBuffer& buffer) {
     for (int i = 0; i < buffer.projections(); ++i) {
         const int rows = i + 1 < buffer.projections() ? 3 : LastInterRows(rule);
         count += static_cast<long>(rows - 1) * RasterOf(buffer, i).n;
+        if (i + 1 < buffer.projections()) count += ReachBackOf(buffer, i).binsEnd - ReachBackOf(buffer, i).first;
     }
     return count;
 }
@@ -280,6 +302,9 @@ void ReferenceInterInverse(const Rule& prototype, const ProjectionBuffer& buffer
     RowWindow window(LargestRowLength(buffer.params(), N));
     std::vector<long> at(N, 0);  // where each raster's leftover cells start
     for (int i = 0; i + 1 < N; ++i) at[i + 1] = at[i] + 2L * RasterOf(buffer, i).n;
+    // Then the reach-back bins, raster by raster.
+    const int* reachBack = leftovers.data() + at[N - 1] +
+                           static_cast<long>(LastInterRows(prototype) - 1) * RasterOf(buffer, N - 1).n;
     std::vector<int> values;
     {
         Rule rule = prototype;
@@ -298,7 +323,16 @@ void ReferenceInterInverse(const Rule& prototype, const ProjectionBuffer& buffer
         Rule rule = prototype;
         const Raster r = RasterOf(buffer, i);
         RestoreWindow(window, r, 3, leftovers.data() + at[i]);
-        const ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
+        // The cells before the reference's slot as the coder held them: as
+        // projected (the file's for bins, the blank's past them) until it
+        // codes them, then the residual, or 0 past the bins.
+        const ReachBack back = ReachBackOf(buffer, i);
+        std::vector<int> held(static_cast<std::size_t>(back.end - back.first));
+        for (long c = back.first; c < back.end; ++c) held[c - back.first] = c < back.binsEnd ? *reachBack++ : buffer.at(c);
+        ReferenceRaster ref = ReferenceOf(buffer, i, r.n);
+        ref.lowest = back.end;
+        ref.below = held.data();
+        ref.belowCount = back.end - back.first;
         plan.inOrder(r, N, rule.threshold(N));
         values.assign(static_cast<std::size_t>(r.cells), 0);
         Site s{&buffer, &window, 3, r.n, i, false};
@@ -311,6 +345,7 @@ void ReferenceInterInverse(const Rule& prototype, const ProjectionBuffer& buffer
                                           BinsOf(buffer));
             window.set(current + k, value);
             values[index - r.start] = value;
+            if (index >= back.first) held[index - back.first] = buffer.at(index);
         });
         StoreValues(buffer, r, values);
     }

@@ -15,6 +15,7 @@ struct FileLayout {
     long sideCells = 0;           // the window cells its decoder is sent
     long largestCell = 0;         // no side cell is larger (a projected cell's largest)
     long smallestCell = -1;       // nor smaller (a tail's)
+    bool choices = false;         // the side cells end with a count of choices and the choices
 };
 
 struct FileCoder {

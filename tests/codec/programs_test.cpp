@@ -167,7 +167,7 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     };
     const Case cases[] = {{"gapcode", "inter", 2}, {"caliccode", "intra", 5}, {"lococode", "inter", 8},
                           {"stcode", "intra", 3},  {"stdcode", "intra", 6},   {"dpcm3code", "inter", 4},
-                          {"stcode", "inter", 2}};
+                          {"stcode", "inter", 2},  {"caliccode", "inter", 4}};
     const TestImage image = codec_testing::CameraCrop(300, 100, 40, 30);
     WriteImage(dir, "in.pgm", image, true);
     for (const Case& c : cases) {
