@@ -23,6 +23,12 @@ constexpr int kFewestProjections = 2;
 constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kTrialBytesPerPixel = 32.0;
 
+// caliccode INTER's file was 2.6 to 3 times the choice's on every natural
+// image measured (its second, reference-corrected CALIC prediction is far
+// off): it is not worth its trial. stcode INTER at N = 2 was the smallest on
+// two of fifteen.
+bool NeverSmallest(mojette::Coder coder, int mode) { return coder == mojette::Coder::caliccode && mode == kInterMode; }
+
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
     std::exception_ptr refusal;
@@ -66,7 +72,7 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     for (mojette::Coder coder : mojette::AllCoders()) {
         if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
         for (int mode : {kIntraMode, kInterMode})
-            if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode))
+            if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode) && !NeverSmallest(coder, mode))
                 add(coder, limits.N > 0 ? limits.N : kFewestProjections, mode);
     }
     return list;

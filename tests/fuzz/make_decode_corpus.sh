@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the corpus of fuzz_decode again with the built mojette-encode: four
 # whole files of ctxcodec (named for their image, N and rounds), one of them
-# larger than 64 KB, three of single-pass coders (named for the coder and
+# larger than 64 KB, five of single-pass coders (named for the coder and
 # mode as well, rounds 0), two damaged ones, and the files of format version 1 that
 # tests/codec/version1 keeps (v1_*). Run
 # it after a change of the coded format; codec_test checks that the files
@@ -43,6 +43,8 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/gapcode_intra_smooth_20x16_n4_r0.mjc" --coder gapcode -n 4
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/lococode_inter_smooth_20x16_n3_r0.mjc" --coder lococode --mode inter -n 3
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/caliccode_intra_smooth_20x16_n4_r0.mjc" --coder caliccode -n 4
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/caliccode_inter_smooth_20x16_n4_r0.mjc" --coder caliccode --mode inter -n 4
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/stcode_inter_smooth_20x16_n3_r0.mjc" --coder stcode --mode inter -n 3
 head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
 head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
 for f in "$out/../../codec/version1"/*.mjc; do cp "$f" "$out/v1_$(basename "$f")"; done
