@@ -324,8 +324,10 @@ void ReferenceInterInverse(const Rule& prototype, const ProjectionBuffer& buffer
         const Raster r = RasterOf(buffer, i);
         RestoreWindow(window, r, 3, leftovers.data() + at[i]);
         // The cells before the reference's slot as the coder held them: as
-        // projected (the file's for bins, the blank's past them) until it
-        // codes them, then the residual, or 0 past the bins.
+        // projected (the side cells for bins, the blank's past them) until
+        // it codes them, then the residual, or 0 past the bins; further back
+        // (no kept correlation reads there) 0. The file's residuals of cells
+        // not rebuilt yet are never read, so damage in them reaches no rule.
         const ReachBack back = ReachBackOf(buffer, i);
         std::vector<int> held(static_cast<std::size_t>(back.end - back.first));
         for (long c = back.first; c < back.end; ++c) held[c - back.first] = c < back.binsEnd ? *reachBack++ : buffer.at(c);
@@ -345,6 +347,7 @@ void ReferenceInterInverse(const Rule& prototype, const ProjectionBuffer& buffer
                                           BinsOf(buffer));
             window.set(current + k, value);
             values[index - r.start] = value;
+            // A bin's residual is bounded by then: its value was checked.
             if (index >= back.first) held[index - back.first] = buffer.at(index);
         });
         StoreValues(buffer, r, values);
