@@ -23,10 +23,15 @@ constexpr int kFewestProjections = 2;
 constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kTrialBytesPerPixel = 32.0;
 
-// ctxcode INTRA's file was the larger by 3 to 25 % than the choice's on
-// every natural image measured (its INTER was the smallest on one): it is
-// not worth its trial.
-bool NeverSmallest(mojette::Coder coder, int mode) { return coder == mojette::Coder::ctxcode && mode == kIntraMode; }
+// Files that were far larger than the choice's on every natural image
+// measured are not worth their trials: ctxcode INTRA's by 3 to 25 % (its
+// INTER was the smallest on one image), caliccode INTER's 2.6 to 3 times
+// (its second, reference-corrected CALIC prediction is far off). stcode
+// INTER at N = 2 was the smallest on two of fifteen.
+bool NeverSmallest(mojette::Coder coder, int mode) {
+    return (coder == mojette::Coder::ctxcode && mode == kIntraMode) ||
+           (coder == mojette::Coder::caliccode && mode == kInterMode);
+}
 
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried

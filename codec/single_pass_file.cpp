@@ -18,10 +18,12 @@ using mojette::Coder;
 
 // The residual coder's contexts: the activity of the two residuals coded
 // just before in the same projection (W and the cell a row up), by octave,
-// and one of its own for the side information.
+// one of its own for the side cells and one for the choices of a coder
+// whose residuals may leave a value open.
 constexpr int kActivityContexts = 12;
 constexpr int kSideContext = kActivityContexts;
-constexpr int kContexts = kActivityContexts + 1;
+constexpr int kChoiceContext = kActivityContexts + 1;
+constexpr int kContexts = kActivityContexts + 2;
 
 int ActivityContext(const int* slot, long b, int n) {
     const unsigned long w = b >= 1 ? static_cast<unsigned long>(std::labs(static_cast<long>(slot[b - 1]))) : 0;
@@ -68,6 +70,14 @@ long StreamInts(const mojette::FileLayout& layout) {
     return ints;
 }
 
+// Choices come one a cell at most, after their count.
+long MostStreamInts(const mojette::FileLayout& layout) {
+    if (!layout.choices) return StreamInts(layout);
+    long bins = 0;
+    for (const long b : layout.bins) bins += b;
+    return StreamInts(layout) + 1 + bins;
+}
+
 struct Side {
     long ints = 0;
     std::size_t bytes = 0;
@@ -99,12 +109,18 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
     // while it was coded (a byte or two off the exact cost).
     const std::size_t residualBytes = bytes.size();
     int before = 0;
-    for (const int cell : side) {
+    for (long k = 0; k < layout.sideCells; ++k) {
+        const int cell = side[static_cast<std::size_t>(k)];
         out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideContext);
         before = cell;
     }
+    if (layout.choices) {
+        out.put(static_cast<int>(side.size() - static_cast<std::size_t>(layout.sideCells)), kChoiceContext);
+        for (std::size_t k = static_cast<std::size_t>(layout.sideCells); k < side.size(); ++k)
+            out.put(side[k], kChoiceContext);
+    }
     out.finish();
-    sideCost.ints = static_cast<long>(side.size());
+    sideCost.ints = static_cast<long>(side.size()) + (layout.choices ? 1 : 0);
     sideCost.bytes = side.empty() ? 0 : bytes.size() - residualBytes;
     return bytes;
 }
@@ -167,7 +183,7 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     double estimate = 0;
     Side sideCost;
     const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, estimate, sideCost);
-    const long ints = StreamInts(layout);
+    const long ints = StreamInts(layout) + (static_cast<long>(side.size()) - layout.sideCells) + (layout.choices ? 1 : 0);
 
     FileHeader header;
     header.coder = CoderIdOf(coder);
@@ -214,8 +230,13 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     if (!WritesFile(coder, mode))
         Fatal("ERROR: the file names %s in INTER mode, which writes no file.\n", mojette::CoderName(coder));
     const mojette::FileLayout layout = c.layout(mode, P, Q, N);
-    const long ints = StreamInts(layout);
-    if (static_cast<std::uint64_t>(ints) != h.streamInts)
+    const long ints = StreamInts(layout), most = MostStreamInts(layout);
+    if (layout.choices && (h.streamInts <= static_cast<std::uint64_t>(ints) ||
+                           h.streamInts > static_cast<std::uint64_t>(most)))
+        Fatal("ERROR: the file declares %llu stream ints; %s %s N = %d writes %ld to %ld for its %d by %d image.\n",
+              static_cast<unsigned long long>(h.streamInts), mojette::CoderName(coder),
+              mode == kIntraMode ? "INTRA" : "INTER", N, ints + 1, most, P, Q);
+    if (!layout.choices && static_cast<std::uint64_t>(ints) != h.streamInts)
         Fatal("ERROR: the file declares %llu stream ints; %s %s N = %d writes %ld for its %d by %d image.\n",
               static_cast<unsigned long long>(h.streamInts), mojette::CoderName(coder),
               mode == kIntraMode ? "INTRA" : "INTER", N, ints, P, Q);
@@ -236,11 +257,19 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     int before = 0;
     for (int& cell : side) {
         cell = static_cast<int>(static_cast<unsigned>(in.get(kSideContext)) + static_cast<unsigned>(before));
-        // A bin's largest sum, or the -1 or 0 of a tail.
-        if (cell < -1 || cell > layout.largestCell)
-            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside -1 to %ld.\n", cell,
-                  layout.largestCell);
+        // A bin's largest sum, or the -1 or 0 of a tail (a transformed cell's range for a transforming coder).
+        if (cell < layout.smallestCell || cell > layout.largestCell)
+            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside %ld to %ld.\n", cell,
+                  layout.smallestCell, layout.largestCell);
         before = cell;
+    }
+    if (layout.choices) {
+        // Each choice is checked by the decoder that asks for it.
+        const long count = in.get(kChoiceContext);
+        if (count != static_cast<long>(h.streamInts) - ints - 1)
+            Fatal("ERROR: the file is damaged: it names %ld choices where its header counts %llu.\n", count,
+                  static_cast<unsigned long long>(h.streamInts - static_cast<std::uint64_t>(ints) - 1));
+        for (long k = 0; k < count; ++k) side.push_back(in.get(kChoiceContext));
     }
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");
     Image image;

@@ -10,6 +10,7 @@
 #include "lib/mojette/inverse.hpp"
 #include "single/driver.hpp"
 #include "single/predictor_inverse.hpp"
+#include "single/rule_inverse.hpp"
 #include "vocabulary/file_coder.hpp"
 
 namespace single {
@@ -53,6 +54,12 @@ mojette::FileLayout FileLayoutOf(int mode, int P, int Q, int N) {
     layout.sideCells = mode == 1 ? Program::inverse().interLeftoverCount(b, P) : IntraLeftoverCount(b);
     layout.largestCell = 255L * s.run.geometry.rows();
     layout.mapped = Program::mapsResiduals;
+    layout.choices = mode == 1 && Program::inverse().interChoices != nullptr;
+    if (mode == 1 && Program::inverse().interTransformed) {
+        const BinRange range = TransformedBinsOf(b);
+        layout.smallestCell = range.lowest;
+        layout.largestCell = range.highest;
+    }
     return layout;
 }
 
@@ -64,8 +71,28 @@ void FilePredict(int mode, const int* pixels, int P, int Q, int N, std::vector<i
     Project<Program>(s.run, s.run.projections.data());
     const ProjectionBuffer projected = s.buffer(s.run.projections.data(), mode);
     if (mode == 1) {
-        side = Program::inverse().interLeftovers(projected, P);
+        const auto inverse = Program::inverse();
+        side = inverse.interLeftovers(projected, P);
+        std::vector<int> truth;
+        if (inverse.interChoices) truth = s.run.projections;
         CallPredictor<Program>(Program::inter, s.run, s.rows(mode));
+        if (inverse.interChoices) {
+            // The file's buffer: the residuals over the bins, the projection's cells past them.
+            std::vector<int> coded = truth;
+            const ProjectionBuffer residuals = s.buffer(s.run.projections.data(), mode);
+            for (int i = 0; i < N; ++i) {
+                const long start = residuals.slotStart(i);
+                std::copy_n(residuals.cells() + start, residuals.param(i).bins, coded.data() + start);
+            }
+            // An image whose residuals do not decode has no choices to find:
+            // the codec's own decoding of the file refuses it.
+            try {
+                const std::vector<int> choices = inverse.interChoices(s.buffer(coded.data(), mode), P, side,
+                                                                      s.buffer(truth.data(), mode));
+                side.insert(side.end(), choices.begin(), choices.end());
+            } catch (const FatalError&) {
+            }
+        }
     } else {
         side = IntraLeftovers(projected);
         CallPredictor<Program>(Program::intra, s.run, s.rows(mode));

@@ -42,6 +42,19 @@ struct GapFamilyRule : RuleDefaults {
     void learn(int value) {
         if constexpr (requires { model.learn(value); }) model.learn(value);
     }
+    // A model whose prediction moves with the value (CALIC's INTER) rebuilds
+    // the value itself, and reads the file's choices where its residual
+    // leaves several open.
+    template <typename M = Model>
+        requires requires(M& m, long x, int r, const Site& s, int& v) { m.rebuild(x, r, s, v); }
+    void rebuild(long x, int residual, const Site& s, int& value) {
+        model.rebuild(x, residual, s, value);
+    }
+    template <typename Choices, typename M = Model>
+        requires requires(M& m, Choices* c) { m.choices = c; }
+    void takeChoices(Choices* choices) {
+        model.choices = choices;
+    }
 };
 
 }  // namespace single

@@ -30,7 +30,8 @@
 // and may replace the defaults below (residual, endProjection), or say
 // otherwise with `lastInter()` (the rule that codes INTER's last projection)
 // or `interTransform(buffer)` (an INTER coder that transforms the buffer and
-// then codes every projection by the INTRA rule).
+// then codes every projection by the INTRA rule; its file needs the
+// transform's inverse too, as single/predictor_inverse.hpp says).
 //
 // Every prediction is a function of the cells the Site hands over and of
 // the rule's own state, which learns only from the cell in `finish` and

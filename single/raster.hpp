@@ -173,12 +173,17 @@ struct ReferenceRaster {
     long start;
     int n;
     // Cells before this buffer index read 0 as well (a decoder mirroring the
-    // coder has not rebuilt what lies before the reference slot yet).
+    // coder has not rebuilt what lies before the reference slot yet), or,
+    // the last `belowCount` of them, below[c - (lowest - belowCount)]: an
+    // in-place decoder's copy of the cells as the coder held them then.
     long lowest = 0;
+    const int* below = nullptr;
+    long belowCount = 0;
 
     int cell(int j, long t) const {
         const long c = start + static_cast<long>(j) * n + t;
-        return c >= lowest ? buffer->read(c) : 0;
+        if (c >= lowest) return buffer->read(c);
+        return c >= lowest - belowCount ? below[c - lowest + belowCount] : 0;
     }
 
     // The neighbourhood record around (j, t); the two-rows-up cells are 0 in row 1.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "single/predictor_inverse.hpp"
+#include "single/value_choices.hpp"
 
 namespace single {
 
@@ -19,7 +20,21 @@ struct RuleInverse {
     void (*inter)(const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) = nullptr;
     std::vector<int> (*interLeftovers)(const ProjectionBuffer& projected, int P) = nullptr;
     long (*interLeftoverCount)(const ProjectionBuffer& buffer, int P) = nullptr;
+    // INTER transforms the buffer first: its side cells hold transformed
+    // cells, within TransformedBinsOf's range.
+    bool interTransformed = false;
+    // A coder whose INTER residuals may leave a cell's value open: the
+    // choices of ValueChoices, found by decoding `coded` (the file's buffer:
+    // residuals over the bins, the projection's cells past them) with the
+    // true values of `projected` at hand. `inter` then takes its side cells
+    // as InterLeftovers's followed by those choices.
+    std::vector<int> (*interChoices)(const ProjectionBuffer& coded, int P, const std::vector<int>& leftovers,
+                                     const ProjectionBuffer& projected) = nullptr;
 };
+
+// A rule whose INTER residuals may leave a cell's value open (ValueChoices).
+template <typename Rule>
+concept ChoosesValues = requires(Rule& rule, ValueChoices* choices) { rule.takeChoices(choices); };
 
 // IntraRule and InterRule made by `Make::intra(P)` and `Make::inter(P)`.
 template <typename Make>
@@ -27,12 +42,32 @@ RuleInverse InverseOf() {
     RuleInverse inverse;
     inverse.intra = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) {
         auto rule = Make::intra(P);
-        IntraInverse(rule, buffer, leftovers);
+        IntraInverse(rule, buffer, leftovers.data(), BinsOf(buffer));
     };
     if constexpr (requires { Make::inter(0); }) {
-        inverse.inter = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) {
-            InterInverse(Make::inter(P), buffer, leftovers);
-        };
+        using InterRule = decltype(Make::inter(0));
+        if constexpr (ChoosesValues<InterRule>) {
+            inverse.inter = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& side) {
+                auto rule = Make::inter(P);
+                const long count = InterLeftoverCount(rule, buffer);
+                ValueChoices choices(side.data() + count, side.data() + side.size());
+                rule.takeChoices(&choices);
+                InterInverse(rule, buffer, side);
+                choices.checkAllRead();
+            };
+            inverse.interChoices = [](const ProjectionBuffer& coded, int P, const std::vector<int>& leftovers,
+                                      const ProjectionBuffer& projected) {
+                auto rule = Make::inter(P);
+                ValueChoices choices(projected);
+                rule.takeChoices(&choices);
+                InterInverse(rule, coded, leftovers);
+                return choices.recorded();
+            };
+        } else {
+            inverse.inter = [](const ProjectionBuffer& buffer, int P, const std::vector<int>& leftovers) {
+                InterInverse(Make::inter(P), buffer, leftovers);
+            };
+        }
         inverse.interLeftovers = [](const ProjectionBuffer& projected, int P) {
             auto rule = Make::inter(P);
             return InterLeftovers(rule, projected);
@@ -41,6 +76,7 @@ RuleInverse InverseOf() {
             auto rule = Make::inter(P);
             return InterLeftoverCount(rule, buffer);
         };
+        inverse.interTransformed = TransformsInter<InterRule>;
     }
     return inverse;
 }

@@ -53,11 +53,22 @@ struct StLocoRule : StRule {
     void interTransform(const ProjectionBuffer& b) const {
         stcode::inter_STcascade_prediction(b.cells(), b.params(), b.projections(), b.rows(), b.maxBins(), P);
     }
+    // The file's: the cascade keeping the cells it loses, their count, and its inverse.
+    std::vector<int> interTransformKeepingLost(const ProjectionBuffer& b) const {
+        return stcode::STcascadeKeepingLost(b.cells(), b.params(), b.projections(), b.rows(), b.maxBins(), P);
+    }
+    long interLostCount(const ProjectionBuffer& b) const {
+        return stcode::STcascadeLostCount(b.params(), b.projections(), b.rows(), P);
+    }
+    void interUntransform(const ProjectionBuffer& b, const ProjectionBuffer& original, const int* lost) const {
+        stcode::INV_inter_STcascade_prediction(b.cells(), b.params(), b.projections(), b.rows(), b.maxBins(), P,
+                                               original.cells(), lost);
+    }
 };
 
-// stcode's INTRA only: the INTER cascade has no inverse here.
 struct StRules {
     static StLocoRule intra(int P) { return StLocoRule{{{}, P}}; }
+    static StLocoRule inter(int P) { return StLocoRule{{{}, P}}; }
 };
 
 struct StDpcm3Rule : StRule {
@@ -106,6 +117,114 @@ void CheckPair(int n, int nNext, int cOwn, int cNext, int N, int rows, long maxB
               "(0 counting as p) at most N = %d apart, and %d rows inside the slots of %ld bins; got p = %d "
               "and %d, split columns %d and %d.\n",
               N, rows, maxBins, n, nNext, cOwn, cNext);
+}
+
+// The columns of pair (i, i + 1) and what its inverse needs of them.
+struct Pair {
+    int n = 1;          // p_i; projection i + 1 is walked n + 1 cells a row
+    int cOwn = 0, cNext = 0;
+    int rows = 0;
+    long nextBins = 0;  // bins of projection i + 1
+
+    int snapshots() const { return cOwn - cNext; }  // phase-2 columns a row
+    bool middle(int j) const { return j >= 1 && j + 1 < rows; }
+    // A middle row's second snapshot column loses its cell (it becomes the
+    // cell minus itself): one cell a middle row, sent beside the residuals.
+    long lostCells() const { return snapshots() >= 2 && rows > 2 ? rows - 2L : 0; }
+};
+
+Pair PairOf(const ProjParam* params, int rows, int P) {
+    Pair pair;
+    pair.n = params[0].p;
+    pair.cOwn = PairColumn(P, pair.n);
+    pair.cNext = PairColumn(P, params[1].p);
+    pair.rows = rows;
+    pair.nextBins = params[1].bins;
+    return pair;
+}
+
+// The cascade, keeping in `lost` (when given) each pair's lost cells as the
+// pair finds them, pair by pair and row by row.
+void Cascade(int* projections, const ProjParam* params, int N, int rows, long maxBins, int P,
+             std::vector<int>* lost) {
+    for (int i = 0; i + 1 < N; ++i) {
+        int* slot = projections + i * maxBins;
+        const Pair pair = PairOf(params + i, rows, P);
+        if (lost && pair.lostCells() > 0)
+            for (int j = 1; j + 1 < rows; ++j) lost->push_back(slot[static_cast<long>(j) * pair.n + pair.cNext + 1]);
+        stcode::inter_ST2adj_prediction(slot, params + i, N, rows, maxBins, P);
+    }
+}
+
+// The S-pair undone: from the difference d (at `a`) and the mean m (at
+// `b`), the two cells as the pair found them. The cell of projection i + 1
+// is still as projected (no earlier pair writes it): past its bins it is the
+// projection's own value `original`, which gives a = d + b. Over a bin both
+// cells are at least 0 (a cell of projection i is -1 only over its own tail,
+// and a cell there meets a cell past projection i + 1's bins: the pair's
+// walk is j cells further into projection i + 1 at row j, its bins Q - 1
+// longer, and a tail cell lies in row Q - 1 or later), so the sum a + b is
+// 2m plus the parity of d. Sums in 64 bits: damaged cells may hold anything.
+void UndoSPair(int& a, int& b, bool pastBins, int original) {
+    const long d = a, m = b;
+    if (pastBins) {
+        b = original;
+        a = static_cast<int>(d + original);
+        return;
+    }
+    const long sum = 2 * m + (d & 1);
+    a = static_cast<int>((sum + d) / 2);
+    b = static_cast<int>((sum - d) / 2);
+}
+
+// Pair (i, i + 1) undone in place: `slot` at projection i, as the cascade
+// left both projections (projection i + 1 as the next pair found it),
+// `original` the same cells as projected from a blank image (every cell past
+// the bins as it is in any image), `lost` the pair's lost cells.
+//
+// The pair's steps are undone in two passes. First every step that reads
+// only its own two cells: the S-pairs, and the last row's moves (the cell of
+// projection i + 1 had its own value past the bins: the move is from column
+// P mod p_(i+1) on, where row Q + N - 2 of projection i + 1 lies past its
+// bins). Then the middle rows' snapshot columns, top row first: the cell at
+// u = 0 lost the cell above the row's last snapshot column as the pair found
+// it, rebuilt by then; u = 1 is a lost cell; u >= 2 lost cell u - 1 places
+// to its right as the pair found it, which the first pass or a larger u has
+// rebuilt, the layout check having kept that cell out of the next middle
+// row's snapshot columns.
+void UndoPair(const Pair& pair, int* slot, const int* original, long maxBins, const int* lost) {
+    const int n = pair.n;
+    auto A = [&](int j, int col) { return static_cast<long>(j) * n + col; };
+    auto B = [&](int j, int col) { return maxBins + static_cast<long>(j) * (n + 1) + col; };
+    auto sPair = [&](int j, int col) {
+        const long b = B(j, col);
+        UndoSPair(slot[A(j, col)], slot[b], b - maxBins >= pair.nextBins, original[b]);
+    };
+    for (int j = 0; j < pair.rows; ++j) {
+        const bool lastRow = j + 1 == pair.rows;
+        for (int col = 0; col < n; ++col) {
+            const bool snapshot = col >= pair.cNext && col < pair.cOwn;
+            const bool moved = lastRow && col >= pair.cNext && !(snapshot && j == 0);
+            if (moved) {
+                const long b = B(j, col);
+                slot[A(j, col)] = slot[b];
+                slot[b] = original[b];
+            } else if (!snapshot || j == 0) {
+                sPair(j, col);
+            }
+        }
+    }
+    for (int j = 1; j + 1 < pair.rows; ++j) {
+        for (int u = pair.snapshots() - 1; u >= 0; --u) {
+            const long a = A(j, pair.cNext + u);
+            if (u == 1) {
+                slot[a] = *lost++;
+            } else {
+                const long before = u == 0 ? A(j - 1, pair.cOwn - 1) : a - 1 + u;
+                slot[a] = static_cast<int>(static_cast<long>(slot[a]) + slot[before]);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -160,8 +279,44 @@ void inter_ST2adj_prediction(int* slot, const ProjParam* params, int N, int rows
 
 void inter_STcascade_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                                 int P) {
-    for (int i = 0; i + 1 < N; ++i)
-        inter_ST2adj_prediction(projections + i * maxBins, params + i, N, rows, maxBins, P);
+    Cascade(projections, params, N, rows, maxBins, P, nullptr);
+}
+
+std::vector<int> STcascadeKeepingLost(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                                      int P) {
+    std::vector<int> lost;
+    Cascade(projections, params, N, rows, maxBins, P, &lost);
+    return lost;
+}
+
+long STcascadeLostCount(const ProjParam* params, int N, int rows, int P) {
+    long count = 0;
+    for (int i = 0; i + 1 < N; ++i) {
+        const Pair pair = PairOf(params + i, rows, P);
+        // A snapshot column's cell that lost a cell of the next middle row's
+        // snapshot columns (rows of fewer than 2N cells or so), or a move
+        // onto a bin, would leave the inverse a cell it has not rebuilt.
+        const int uMax = pair.snapshots() - 1;
+        const bool reachesNextRow = uMax >= 2 && rows >= 4 && 2 * uMax - 1 >= pair.n;
+        const bool movesOntoBin = pair.cNext < pair.n &&
+                                  static_cast<long>(rows - 1) * (pair.n + 1) + pair.cNext < pair.nextBins;
+        if (reachesNextRow || movesOntoBin)
+            Fatal("ERROR: stcode INTER writes a file only when each pair's snapshot columns lie within one row "
+                  "(2 (P mod p_i - P mod p_(i+1)) - 3 < p_i); P = %d, N = %d breaks it at pair (%d, %d). Use "
+                  "another N, or --mode intra.\n",
+                  P, N, i, i + 1);
+        count += pair.lostCells();
+    }
+    return count;
+}
+
+void INV_inter_STcascade_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                                    int P, const int* original, const int* lost) {
+    std::vector<long> first(N, 0);  // where each pair's lost cells start
+    for (int i = 0; i + 2 < N; ++i) first[i + 1] = first[i] + PairOf(params + i, rows, P).lostCells();
+    for (int i = N - 2; i >= 0; --i)
+        UndoPair(PairOf(params + i, rows, P), projections + i * maxBins, original + i * maxBins, maxBins,
+                 lost + first[i]);
 }
 
 void inter_STcascade_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,

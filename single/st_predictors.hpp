@@ -5,6 +5,8 @@
 // The predictors that take the image width P use it for the split column
 // P mod n, the column of a row of n bins from which the bins sum one pixel
 // less than the bins before it.
+#include <vector>
+
 #include "lib/mojette/projection.hpp"
 #include "single/rule_inverse.hpp"
 
@@ -26,6 +28,20 @@ void inter_STcascade_prediction(int* projections, const ProjParam* params, int N
 // after, which for the last pair is the spare slot); other arguments end the
 // run with an error.
 void inter_ST2adj_prediction(int* slot, const ProjParam* params, int N, int rows, long maxBins, int P);
+
+// The cascade's inverse, for a coded file. The cascade loses one cell a middle
+// raster row in each pair with two snapshot columns or more (the second
+// snapshot column becomes the cell minus itself): STcascadeKeepingLost runs
+// the cascade and gives those cells as the pairs found them, pair by pair and
+// row by row; STcascadeLostCount counts them from the geometry alone (and
+// refuses, with FatalError, the rare layout whose cascade the inverse cannot
+// undo); INV_inter_STcascade_prediction undoes the cascade from its result,
+// the blank image's projection `original` (the same slots) and those cells.
+std::vector<int> STcascadeKeepingLost(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                                      int P);
+long STcascadeLostCount(const ProjParam* params, int N, int rows, int P);
+void INV_inter_STcascade_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
+                                    int P, const int* original, const int* lost);
 
 // stcode's INTER coding: the cascade, then intra_LOCO_prediction on its result.
 void inter_STcascade_LOCO_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,

@@ -13,8 +13,10 @@ struct FileLayout {
     std::vector<long> bins;       // per projection, from the slot's start
     std::vector<int> rowLengths;  // |p_i|, the row of the residual coder's context
     long sideCells = 0;           // the window cells its decoder is sent
-    long largestCell = 0;         // no projected cell is larger
     bool mapped = false;          // the bins hold codes 0, 1, 2 ... that already fold a residual's sign in
+    long largestCell = 0;         // no side cell is larger (a projected cell's largest)
+    long smallestCell = -1;       // nor smaller (a tail's)
+    bool choices = false;         // the side cells end with a count of choices and the choices
 };
 
 struct FileCoder {

@@ -103,8 +103,14 @@ int predict_CALIC_values(const int* nbr, int eW, int eN, int X, NarrowContext* t
 
 int predict_CALIC_deferred(const int* nbr, int eW, int eN, const NarrowContext* table, CalicUpdate* update) {
     const auto [G, index] = ChooseCALIC(nbr, eW, eN);
-    *update = {index, RoundHalfUp(G)};
+    *update = {index, RoundHalfUp(G), G};
     return RoundHalfUp(G + Bias(table[index]));
+}
+
+int predict_CALIC_after(const NarrowContext* table, const CalicUpdate& first, const CalicUpdate& second, int X) {
+    NarrowContext context = table[second.index];
+    if (first.index == second.index) Accumulate(context, static_cast<long>(X) - first.roundedG);
+    return RoundHalfUp(second.G + Bias(context));
 }
 
 void update_CALIC(NarrowContext* table, const CalicUpdate& update, int X) {

@@ -44,9 +44,14 @@ int predict_CALIC_values(const int* nbr, int eW, int eN, int X, NarrowContext* t
 struct CalicUpdate {
     int index;     // the context
     int roundedG;  // the GAP value the context learns against
+    double G;      // the GAP value the prediction adds the bias to
 };
 int predict_CALIC_deferred(const int* nbr, int eW, int eN, const NarrowContext* table, CalicUpdate* update);
 void update_CALIC(NarrowContext* table, const CalicUpdate& update, int X);
+// A cell predicted twice, `second` after `first` in the coder's order: the
+// second prediction, made once the first update has learnt X (which changes
+// it only when both choose the same context).
+int predict_CALIC_after(const NarrowContext* table, const CalicUpdate& first, const CalicUpdate& second, int X);
 }
 
 // By value: the true value and both error terms are arguments; the context is

@@ -104,12 +104,12 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
              h.mode = 2;
          },
          "mode 2 is neither 0 (intra) nor 1 (inter)"},
-        {"caliccode INTER",
+        {"caliccode INTER with ctxcodec's rounds",
          [](FileHeader& h) {
              h.coder = 2;
              h.mode = 1;
          },
-         "names caliccode in a mode that writes no file (1)"},
+         "rounds byte 4 is not 0, as a single-pass coder's is"},
         {"intra mode for ctxcodec", [](FileHeader& h) { h.mode = codec::kIntraMode; }, "mode 0 is not ctxcodec's"},
         {"landscape on its side", [](FileHeader& h) { h.width = 60; }, "does not fit its 60 by 50 image"},
         {"portrait as given", [](FileHeader& h) { h.onSide = false; }, "(as given) does not fit"},
@@ -166,7 +166,7 @@ TEST(FileHeader, RefusesAReservedByteOrOrientationOtherThanWritten) {
         const char* message;
     };
     const Case cases[] = {{1, 18, "orientation byte"}, {1, 19, "orientation byte 1 or reserved byte"},
-                          {2, 17, "orientation byte"}, {2, 18, "names caliccode in a mode that writes no file"}, {2, 19, "mode 2"}};
+                          {2, 17, "orientation byte"}, {2, 18, "rounds byte 4 is not 0"}, {2, 19, "mode 2"}};
     for (const Case& c : cases) {
         FileHeader h = Sample();
         h.version = c.version;

@@ -167,7 +167,8 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     };
     const Case cases[] = {{"gapcode", "inter", 2}, {"caliccode", "intra", 5}, {"lococode", "inter", 8},
                           {"stcode", "intra", 3},  {"stdcode", "intra", 6},   {"dpcm3code", "inter", 4},
-                          {"ctxcode", "inter", 5}, {"ctxcode", "intra", 2}};
+                          {"ctxcode", "inter", 5}, {"ctxcode", "intra", 2}, {"stcode", "inter", 2},
+                          {"caliccode", "inter", 4}};
     const TestImage image = codec_testing::CameraCrop(300, 100, 40, 30);
     WriteImage(dir, "in.pgm", image, true);
     for (const Case& c : cases) {
@@ -196,8 +197,8 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
         {{"--mode", "inter", "-r", "2"}, "mojette-encode: ERROR: --mode names a single-pass coder's mode and -r "
                                          "ctxcodec's rounds: give one of them.\n"},
         {{"--coder", "gapcode", "-r", "2"}, "mojette-encode: ERROR: -r is ctxcodec's; gapcode codes in one pass.\n"},
-        {{"--coder", "stcode", "--mode", "inter"},
-         "mojette-encode: ERROR: stcode writes no file in INTER mode; use --mode intra.\n"},
+        {{"--coder", "stcode", "--mode", "inter", "-n", "5"},
+         "mojette-encode: ERROR: stcode codes INTER only when P mod p_(i+1) <= P mod p_i"},
         {{"--coder", "caliccode", "-n", "2"}, "mojette-encode: ERROR: number of projections N = 2 is outside"},
     };
     for (const Refusal& r : refusals) {

@@ -28,17 +28,36 @@ std::string Case(Coder coder, int mode, int N, const TestImage& image) {
            " on " + image.name;
 }
 
+// stcode's INTER cascade is defined for few widths and N (each pair's split
+// columns in order); every other coder and mode takes every N of these tests
+// that its directions allow.
+bool TakesOnlySomeN(Coder coder, int mode) { return coder == Coder::stcode && mode == 1; }
+
+bool Takes(Coder coder, int mode, const TestImage& image, int N) {
+    try {
+        codec::CheckSinglePassArguments(coder, mode, image.width, image.height, N, image.maxval);
+        return true;
+    } catch (const FatalError&) {
+        if (!TakesOnlySomeN(coder, mode)) throw;
+        return false;
+    }
+}
+
 TEST(SinglePassFile, EveryCoderModeAndNDecodesToTheImage) {
+    // 64 wide: stcode INTER takes N = 2, 3 and 4 (and 66 wide N = 5).
     const TestImage images[] = {codec_testing::CameraCrop(200, 180, 40, 32), codec_testing::CameraCrop(100, 300, 33, 21),
-                                {"smooth 24x20", 24, 20, testing_support::SmoothImage(24, 20)}};
-    int files = 0;
+                                {"smooth 24x20", 24, 20, testing_support::SmoothImage(24, 20)},
+                                codec_testing::CameraCrop(20, 40, 64, 30), codec_testing::CameraCrop(300, 10, 66, 17)};
+    int files = 0, someN = 0;
     for (const TestImage& image : images) {
         for (const Coder coder : kSinglePass) {
             for (const int mode : {0, 1}) {
                 if (!codec::WritesFile(coder, mode)) continue;
-                for (const int N : {2, 3, 5, 8}) {
+                for (const int N : {2, 3, 4, 5, 8}) {
                     if (coder == Coder::caliccode && N < 3) continue;  // its paired directions need three
                     SCOPED_TRACE(Case(coder, mode, N, image));
+                    if (!Takes(coder, mode, image, N)) continue;
+                    if (TakesOnlySomeN(coder, mode)) ++someN;
                     std::vector<std::uint8_t> file;
                     try {
                         file = codec::EncodeSinglePass(coder, mode, image.pixels.data(), image.width, image.height,
@@ -57,6 +76,7 @@ TEST(SinglePassFile, EveryCoderModeAndNDecodesToTheImage) {
         }
     }
     EXPECT_GT(files, 0);
+    EXPECT_GE(someN, 5);
 }
 
 }  // namespace
@@ -91,6 +111,7 @@ TEST(SinglePassFile, EstimateIsTheCodersAndIntraFilesComeWithinThreePercentOfIt)
     for (const CoderMode& c : FileCoders()) {
         for (const int N : {3, 8}) {
             SCOPED_TRACE(Case(c.coder, c.mode, N, image));
+            if (!Takes(c.coder, c.mode, image, N)) continue;
             codec::EncodeFigures figures;
             const std::vector<std::uint8_t> file = FileOf(c, image, N, &figures);
             const mojette::CoderResult run = mojette::RunCoder({c.coder, image.width, image.height, N, c.mode, 1},
@@ -111,8 +132,9 @@ TEST(SinglePassFile, EstimateIsTheCodersAndIntraFilesComeWithinThreePercentOfIt)
 TEST(SinglePassFile, DamagedFilesOfEveryCoderAreRefusedWithOneLine) {
     const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
     for (const CoderMode& c : FileCoders()) {
-        SCOPED_TRACE(Case(c.coder, c.mode, 4, image));
-        const std::vector<std::uint8_t> file = FileOf(c, image, 4);
+        const int N = Takes(c.coder, c.mode, image, 4) ? 4 : 2;
+        SCOPED_TRACE(Case(c.coder, c.mode, N, image));
+        const std::vector<std::uint8_t> file = FileOf(c, image, N);
         auto expectRefused = [&](std::vector<std::uint8_t> bytes, const std::string& what) {
             const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
             EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;

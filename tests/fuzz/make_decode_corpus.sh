@@ -45,6 +45,8 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/caliccode_intra_smooth_20x16_n4_r0.mjc" --coder caliccode -n 4
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/ctxcode_intra_smooth_20x16_n4_r0.mjc" --coder ctxcode -n 4
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/ctxcode_inter_smooth_20x16_n3_r0.mjc" --coder ctxcode --mode inter -n 3
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/caliccode_inter_smooth_20x16_n4_r0.mjc" --coder caliccode --mode inter -n 4
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/stcode_inter_smooth_20x16_n3_r0.mjc" --coder stcode --mode inter -n 3
 head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
 head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
 for f in "$out/../../codec/version1"/*.mjc; do cp "$f" "$out/v1_$(basename "$f")"; done

@@ -51,8 +51,8 @@ def test_views_code_as_their_copies(camera):
 def test_refusals(crop):
     with pytest.raises(mojette.Error, match=r"^ERROR: the coded file takes coder 'auto' or a coder that writes a file"):
         mojette.encode(crop, coder="ctxrounds")
-    with pytest.raises(mojette.Error, match=r"^ERROR: stcode writes no file in INTER mode"):
-        mojette.encode(crop, coder="stcode", mode="inter")
+    with pytest.raises(mojette.Error, match=r"^ERROR: stcode codes INTER only when"):
+        mojette.encode(crop, coder="stcode", mode="inter", n=7)
     data = mojette.encode(crop, n=4)
     for damaged in (data[:-1], data[:10], b"", data[:40] + bytes([data[40] ^ 1]) + data[41:]):
         with pytest.raises(mojette.Error, match=r"^ERROR: "):

@@ -37,9 +37,12 @@ def test_rows_hold_the_coders_figures_in_the_runners_order(folder, crop):
             continue
         assert row["status"] == "ok"
         assert (row["bpp"], row["bpb"], row["coded_bits"], row["bins"]) == (r.bpp, r.bpb, r.coded_bits, r.bins)
-        assert row["rebuilt"] is r.rebuilt
         if row["coder"] == "ctxcodec":
+            assert row["rebuilt"] is r.rebuilt
             assert row["file_bytes"] == len(mojette.encode(image, n=row["N"], rounds=row["rounds"]))
+        else:  # stcode INTER's file, decoded again in process
+            assert row["rebuilt"] is True
+            assert row["file_bytes"] == len(mojette.encode(image, coder="stcode", mode="inter", n=row["N"]))
     assert any(row["status"].startswith("refused: ERROR: stcode") for row in rows)
 
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "lib/fatal.hpp"
@@ -287,6 +288,52 @@ TEST(StCheck, RefusesExactlyTheUndefinedCascades) {
             }
         }
     }
+}
+
+// The cascade's inverse gives back every cell of every raster from the
+// cascade's result, the cells it loses and the cells past the bins, on every
+// layout that stcode codes into a file, with bins of any value a bin may
+// hold (not only those of an image: each cell checks its own rule). A
+// layout whose cascade the inverse cannot undo is refused with one line.
+TEST(StCascadeInverse, UndoesTheCascadeOnRandomRasters) {
+    std::mt19937 random(7);
+    int undone = 0;
+    for (int Q = 2; Q <= 26; Q += 4) {
+        for (int P = 1; P <= 90; P += 4) {
+            for (int N = 2; N < Q; ++N) {
+                try {
+                    stcode::CheckCascadeArguments(P, Q, N, 1);
+                } catch (const FatalError&) {
+                    continue;
+                }
+                Projected pr = ProjectImage(std::vector<int>(P * Q, 0), P, Q, N);
+                const int rows = Q + N - 1;
+                long lostCount = 0;
+                try {
+                    lostCount = stcode::STcascadeLostCount(pr.params.data(), N, rows, P);
+                } catch (const FatalError& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind("ERROR: stcode INTER writes a file only when ", 0), 0u);
+                    continue;
+                }
+                const std::vector<int> original = pr.cells;  // a blank image's: bins 0, tails as projected
+                std::uniform_int_distribution<int> bin(0, 255 * Q);
+                for (int i = 0; i < N; ++i)
+                    for (long b = 0; b < pr.params[i].bins; ++b) pr.cells[i * pr.maxBins + b] = bin(random);
+                std::vector<int> cells = pr.cells;
+                const std::vector<int> lost =
+                    stcode::STcascadeKeepingLost(cells.data(), pr.params.data(), N, rows, pr.maxBins, P);
+                EXPECT_EQ(static_cast<long>(lost.size()), lostCount) << P << "x" << Q << " N = " << N;
+                std::vector<int> cascaded = pr.cells;
+                stcode::inter_STcascade_prediction(cascaded.data(), pr.params.data(), N, rows, pr.maxBins, P);
+                ASSERT_EQ(cells, cascaded) << "the cascade keeping its lost cells is the cascade";
+                stcode::INV_inter_STcascade_prediction(cells.data(), pr.params.data(), N, rows, pr.maxBins, P,
+                                                       original.data(), lost.data());
+                EXPECT_EQ(cells, pr.cells) << P << "x" << Q << " N = " << N;
+                ++undone;
+            }
+        }
+    }
+    EXPECT_GT(undone, 100);
 }
 
 }  // namespace
