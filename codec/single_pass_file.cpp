@@ -6,6 +6,7 @@
 
 #include "codec/crc32.hpp"
 #include "codec/residual_coder.hpp"
+#include "codec/residual_context.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
 #include "lib/stats/entropy.hpp"
@@ -50,8 +51,10 @@ const mojette::FileCoder* FileOf(Coder coder) {
     return mojette::CoderFile(coder);
 }
 
-long StreamInts(const mojette::FileLayout& layout) {
-    long ints = layout.sideCells;
+// Every bin's residual and the side cells; from version 3 on, each raster's
+// weights too.
+long StreamInts(const mojette::FileLayout& layout, int version) {
+    long ints = layout.sideCells + (version == kSecondFormatVersion ? 0 : static_cast<long>(kResidualTerms) * layout.N);
     for (const long bins : layout.bins) ints += bins;
     return ints;
 }
@@ -61,17 +64,39 @@ struct Side {
     std::size_t bytes = 0;
 };
 
+// Version 3: each raster's weights, then its bins, each under the model,
+// prediction and sign of codec/residual_context.hpp; then the side cells.
+// The weights and the side cells have a model each of their own.
+constexpr int kWeightModel = ResidualContexts::kModels;
+constexpr int kSideModel = kWeightModel + 1;
+constexpr int kModels = kSideModel + 1;
+
+// The raster decoded before projection `step`'s, none for the first.
+ResidualRaster RasterAt(const mojette::FileLayout& layout, int mode, const int* slots, int step) {
+    if (step < 0) return {};
+    const int i = ProjectionAt(step, layout.N, mode);
+    return {slots + i * layout.stride, layout.bins[i], layout.rowLengths[i]};
+}
+
 std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
                                           const std::vector<int>& side, double& estimate, Side& sideCost) {
     std::vector<std::uint8_t> bytes;
-    ResidualEncoder out(bytes, kContexts);
+    ResidualEncoder out(bytes, kModels);
+    ResidualContexts contexts(mode == kIntraMode);
     estimate = 0;
     std::vector<int> all;
     for (int step = 0; step < layout.N; ++step) {
-        const int i = ProjectionAt(step, layout.N, mode);
-        const int* slot = slots.data() + i * layout.stride;
-        const long bins = layout.bins[i];
-        for (long b = 0; b < bins; ++b) out.put(slot[b], ActivityContext(slot, b, layout.rowLengths[i]));
+        const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
+        const ResidualRaster before = RasterAt(layout, mode, slots.data(), step - 1);
+        const ResidualWeights weights = FitResidualWeights(raster, before);
+        for (const int w : weights) out.put(w, kWeightModel);
+        contexts.start(raster, before, weights);
+        const int* slot = raster.cells;
+        const long bins = raster.bins;
+        for (long b = 0; b < bins; ++b) {
+            const ResidualContexts::Choice c = contexts.next(b);
+            out.put(ResidualContexts::Coded(c, slot[b]), c.model);
+        }
         // The programs' figure: INTRA the entropy of every bin together, INTER each projection's.
         if (mode == kInterMode) {
             estimate += static_cast<double>(bins) * Entropy(slot, bins);
@@ -85,13 +110,59 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
     const std::size_t residualBytes = bytes.size();
     int before = 0;
     for (const int cell : side) {
-        out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideContext);
+        out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideModel);
         before = cell;
     }
     out.finish();
     sideCost.ints = static_cast<long>(side.size());
     sideCost.bytes = side.empty() ? 0 : bytes.size() - residualBytes;
     return bytes;
+}
+
+// Each version's residuals into the slots' bins, then the side cells.
+void DecodeResidualsV2(ResidualDecoder& in, const mojette::FileLayout& layout, int mode, std::vector<int>& slots) {
+    for (int step = 0; step < layout.N; ++step) {
+        const int i = ProjectionAt(step, layout.N, mode);
+        int* slot = slots.data() + i * layout.stride;
+        for (long b = 0; b < layout.bins[i]; ++b) slot[b] = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
+    }
+}
+
+void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, int mode, std::vector<int>& slots) {
+    ResidualContexts contexts(mode == kIntraMode);
+    for (int step = 0; step < layout.N; ++step) {
+        const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
+        ResidualWeights weights;
+        for (int& w : weights) {
+            w = in.get(kWeightModel);
+            if (w < -kLargestWeight || w > kLargestWeight)
+                Fatal("ERROR: the file is damaged: a residual weight decoded to %d, outside -%d to %d.\n", w,
+                      kLargestWeight, kLargestWeight);
+        }
+        contexts.start(raster, RasterAt(layout, mode, slots.data(), step - 1), weights);
+        int* slot = slots.data() + (raster.cells - slots.data());
+        for (long b = 0; b < raster.bins; ++b) {
+            const ResidualContexts::Choice c = contexts.next(b);
+            slot[b] = ResidualContexts::Residual(c, in.get(c.model));
+        }
+    }
+}
+
+// The side cells after the residuals, each from the one before; the coded
+// bytes end with them.
+std::vector<int> DecodeSide(ResidualDecoder& in, const mojette::FileLayout& layout, int context) {
+    std::vector<int> side(static_cast<std::size_t>(layout.sideCells));
+    int before = 0;
+    for (int& cell : side) {
+        cell = static_cast<int>(static_cast<unsigned>(in.get(context)) + static_cast<unsigned>(before));
+        // A bin's largest sum, or the -1 or 0 of a tail.
+        if (cell < -1 || cell > layout.largestCell)
+            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside -1 to %ld.\n", cell,
+                  layout.largestCell);
+        before = cell;
+    }
+    if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");
+    return side;
 }
 
 }  // namespace
@@ -152,7 +223,7 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     double estimate = 0;
     Side sideCost;
     const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, estimate, sideCost);
-    const long ints = StreamInts(layout);
+    const long ints = StreamInts(layout, kFormatVersion);
 
     FileHeader header;
     header.coder = CoderIdOf(coder);
@@ -199,7 +270,7 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     if (!WritesFile(coder, mode))
         Fatal("ERROR: the file names %s in INTER mode, which writes no file.\n", mojette::CoderName(coder));
     const mojette::FileLayout layout = c.layout(mode, P, Q, N);
-    const long ints = StreamInts(layout);
+    const long ints = StreamInts(layout, h.version);
     if (static_cast<std::uint64_t>(ints) != h.streamInts)
         Fatal("ERROR: the file declares %llu stream ints; %s %s N = %d writes %ld for its %d by %d image.\n",
               static_cast<unsigned long long>(h.streamInts), mojette::CoderName(coder),
@@ -208,23 +279,14 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     // coder's projection left it.
     std::vector<int> slots;
     c.blank(mode, P, Q, N, slots);
-    ResidualDecoder in(coded, size, kContexts);
-    for (int step = 0; step < N; ++step) {
-        const int i = ProjectionAt(step, N, mode);
-        int* slot = slots.data() + i * layout.stride;
-        for (long b = 0; b < layout.bins[i]; ++b) slot[b] = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
+    const bool second = h.version == kSecondFormatVersion;
+    ResidualDecoder in(coded, size, second ? kContexts : kModels);
+    if (second) {
+        DecodeResidualsV2(in, layout, mode, slots);
+    } else {
+        DecodeResidualsV3(in, layout, mode, slots);
     }
-    std::vector<int> side(static_cast<std::size_t>(layout.sideCells));
-    int before = 0;
-    for (int& cell : side) {
-        cell = static_cast<int>(static_cast<unsigned>(in.get(kSideContext)) + static_cast<unsigned>(before));
-        // A bin's largest sum, or the -1 or 0 of a tail.
-        if (cell < -1 || cell > layout.largestCell)
-            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside -1 to %ld.\n", cell,
-                  layout.largestCell);
-        before = cell;
-    }
-    if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");
+    const std::vector<int> side = DecodeSide(in, layout, second ? kSideContext : kSideModel);
     Image image;
     image.width = P;
     image.height = Q;

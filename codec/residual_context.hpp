@@ -1,0 +1,149 @@
+#pragma once
+// Format version 3's model of a single-pass coder's residuals, which its
+// encoder and decoder run alike, bin by bin in the order the decoder reads
+// them. What it reads is what a decoder holds before the bin: the residuals
+// already decoded around it in its own raster (W, WW, N, NW, NE, NN: rows of
+// n bins, the projection's |p_i|) and, at the same row and column, in the
+// raster decoded before it (INTER: the next projection, the reference;
+// INTRA: the one before). The residuals are the predictor's, which the
+// programs' estimates measure; the model only codes them.
+//
+// - A prediction of the residual from those seven residuals, a weighted sum
+//   with weights the encoder fits to the raster (least squares) and sends
+//   before its bins: what a predictor leaves still follows its neighbours
+//   (gapcode's INTER residual is about -0.35 times the one before it).
+// - The sign: the signs of W and N (a texture) and the opposite texture
+//   share their statistics, the residual less its prediction negated in the
+//   one whose W and N lean negative.
+// - The model that codes it: the error energy of the neighbours, weighed as
+//   CALIC and JPEG-LS weigh theirs, in half octaves, the first raster with a
+//   set of its own (INTER's last projection, predicted within itself, and
+//   INTRA's first, with no raster before it, leave residuals of their own
+//   scale). INTER's reference residual tells little of a residual's size,
+//   INTRA's raster before tells much: it weighs 0 and 4.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+namespace codec {
+
+// A raster of residuals: `bins` cells of rows of n.
+struct ResidualRaster {
+    const int* cells = nullptr;  // none for a raster with none before it
+    long bins = 0;
+    int n = 1;
+};
+
+// The residuals a bin's model reads, 0 where there is none.
+inline constexpr int kResidualTerms = 7;
+using ResidualTerms = std::array<long, kResidualTerms>;  // W, WW, N, NW, NE, NN, before
+enum ResidualTerm { kW, kWW, kN, kNW, kNE, kNN, kBefore };
+
+// Bin b = j n + k of `current`: the cells before it and `before`'s at (j, k)
+// (rows of its own length).
+inline ResidualTerms TermsOf(const ResidualRaster& current, const ResidualRaster& before, long b, int j, int k) {
+    const int* s = current.cells;
+    const long n = current.n;
+    ResidualTerms t{};
+    t[kW] = b >= 1 ? s[b - 1] : 0;
+    t[kWW] = b >= 2 ? s[b - 2] : 0;
+    t[kN] = b >= n ? s[b - n] : 0;
+    t[kNW] = b >= n + 1 ? s[b - n - 1] : 0;
+    t[kNE] = n >= 2 && b >= n - 1 ? s[b - n + 1] : 0;
+    t[kNN] = b >= 2 * n ? s[b - 2 * n] : 0;
+    if (before.cells && k < before.n) {
+        const long at = static_cast<long>(j) * before.n + k;
+        if (at < before.bins) t[kBefore] = before.cells[at];
+    }
+    return t;
+}
+
+// The weights of a raster's prediction, in units of 2^-kWeightBits, each
+// within +-kLargestWeight.
+inline constexpr int kWeightBits = 6;
+inline constexpr int kLargestWeight = 4 << kWeightBits;
+using ResidualWeights = std::array<int, kResidualTerms>;
+
+// The prediction: the weighted sum rounded to the nearest (halves up), the
+// terms clamped to +-2^20 first so that the sum stays within 32 bits.
+inline int PredictResidual(const ResidualWeights& weights, const ResidualTerms& t) {
+    constexpr long kLargestTerm = 1L << 20;
+    long sum = 0;
+    for (int m = 0; m < kResidualTerms; ++m) sum += weights[m] * std::clamp(t[m], -kLargestTerm, kLargestTerm);
+    return static_cast<int>((sum + (1L << (kWeightBits - 1))) >> kWeightBits);
+}
+
+// The encoder's weights for a raster: least squares over its bins.
+ResidualWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before);
+
+class ResidualContexts {
+public:
+    static constexpr int kEnergyClasses = 24;
+    static constexpr int kModels = 2 * kEnergyClasses;  // the first raster's and the others'
+
+    struct Choice {
+        int model = 0;        // 0 .. kModels - 1
+        bool flip = false;    // the residual less its prediction is coded negated
+        int prediction = 0;
+    };
+
+    explicit ResidualContexts(bool intra) : beforeWeight_(intra ? 4 : 0) {}
+
+    // The raster whose bins come next, the one decoded before it and the
+    // raster's weights.
+    void start(const ResidualRaster& current, const ResidualRaster& before, const ResidualWeights& weights) {
+        first_ = before.cells == nullptr;
+        current_ = current;
+        before_ = before;
+        weights_ = weights;
+        j_ = 0;
+        k_ = 0;
+    }
+
+    // The choice for the next bin b (bins come in order from 0).
+    Choice next(long b) {
+        const ResidualTerms t = TermsOf(current_, before_, b, j_, k_);
+        const unsigned long energy = 2 * (Abs(t[kW]) + Abs(t[kN])) + Abs(t[kNW]) + Abs(t[kNE]) + Abs(t[kWW]) +
+                                     Abs(t[kNN]) + beforeWeight_ * Abs(t[kBefore]);
+        Choice c;
+        c.model = 2 * std::min(HalfOctave(energy), kEnergyClasses - 1) + (first_ ? 1 : 0);
+        c.flip = 3 * Sign(t[kW]) + Sign(t[kN]) < 0;
+        c.prediction = PredictResidual(weights_, t);
+        if (++k_ == current_.n) {
+            k_ = 0;
+            ++j_;
+        }
+        return c;
+    }
+
+    // The int coded for a residual under a choice, and back, modulo 2^32.
+    static int Coded(const Choice& c, int residual) {
+        const std::uint32_t e = static_cast<std::uint32_t>(residual) - static_cast<std::uint32_t>(c.prediction);
+        return static_cast<int>(c.flip ? 0u - e : e);
+    }
+    static int Residual(const Choice& c, int coded) {
+        const auto e = static_cast<std::uint32_t>(coded);
+        return static_cast<int>((c.flip ? 0u - e : e) + static_cast<std::uint32_t>(c.prediction));
+    }
+
+private:
+    static unsigned long Abs(long v) { return static_cast<unsigned long>(v < 0 ? -v : v); }
+    static int Sign(long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+    // 0 to 3 as they are, then two classes an octave: 4-5, 6-7, 8-11, 12-15, ...
+    static int HalfOctave(unsigned long e) {
+        if (e < 4) return static_cast<int>(e);
+        const int b = std::bit_width(e) - 1;
+        return 2 * b + static_cast<int>((e >> (b - 1)) & 1u);
+    }
+
+    unsigned long beforeWeight_;
+    ResidualRaster current_;
+    ResidualRaster before_;
+    ResidualWeights weights_{};
+    int j_ = 0;
+    int k_ = 0;
+    bool first_ = true;
+};
+
+}  // namespace codec
