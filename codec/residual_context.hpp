@@ -59,11 +59,36 @@ inline ResidualTerms TermsOf(const ResidualRaster& current, const ResidualRaster
     return t;
 }
 
+// The neighbours' error energy: W and N twice, the raster before's cell
+// `beforeWeight` times (INTER 0, INTRA 4).
+inline unsigned long AbsoluteTerm(long v) { return static_cast<unsigned long>(v < 0 ? -v : v); }
+inline unsigned long EnergyOf(const ResidualTerms& t, unsigned long beforeWeight) {
+    return 2 * (AbsoluteTerm(t[kW]) + AbsoluteTerm(t[kN])) + AbsoluteTerm(t[kNW]) + AbsoluteTerm(t[kNE]) +
+           AbsoluteTerm(t[kWW]) + AbsoluteTerm(t[kNN]) + beforeWeight * AbsoluteTerm(t[kBefore]);
+}
+inline unsigned long BeforeWeight(bool intra) { return intra ? 4 : 0; }
+
+// 0 to 3 as they are, then two classes an octave: 4-5, 6-7, 8-11, 12-15, ...
+inline int HalfOctave(unsigned long e) {
+    if (e < 4) return static_cast<int>(e);
+    const int b = std::bit_width(e) - 1;
+    return 2 * b + static_cast<int>((e >> (b - 1)) & 1u);
+}
+
+// Each raster's prediction has a set of weights for each of a few bands of
+// the energy: a quiet neighbourhood's residual follows its neighbours
+// otherwise than a busy one's.
+inline constexpr int kWeightBands = 5;
+inline int WeightBand(int halfOctave) {
+    return halfOctave < 4 ? 0 : (halfOctave < 7 ? 1 : (halfOctave < 10 ? 2 : (halfOctave < 13 ? 3 : 4)));
+}
+
 // The weights of a raster's prediction, in units of 2^-kWeightBits, each
 // within +-kLargestWeight.
 inline constexpr int kWeightBits = 6;
 inline constexpr int kLargestWeight = 4 << kWeightBits;
 using ResidualWeights = std::array<int, kResidualTerms>;
+using RasterWeights = std::array<ResidualWeights, kWeightBands>;
 
 // The prediction: the weighted sum rounded to the nearest (halves up), the
 // terms clamped to +-2^20 first so that the sum stays within 32 bits.
@@ -74,8 +99,9 @@ inline int PredictResidual(const ResidualWeights& weights, const ResidualTerms& 
     return static_cast<int>((sum + (1L << (kWeightBits - 1))) >> kWeightBits);
 }
 
-// The encoder's weights for a raster: least squares over its bins.
-ResidualWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before);
+// The encoder's weights for a raster: least squares over its bins (or over
+// whole rows spread evenly through a large raster's).
+RasterWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before, bool intra);
 
 class ResidualContexts {
 public:
@@ -88,11 +114,11 @@ public:
         int prediction = 0;
     };
 
-    explicit ResidualContexts(bool intra) : beforeWeight_(intra ? 4 : 0) {}
+    explicit ResidualContexts(bool intra) : beforeWeight_(BeforeWeight(intra)) {}
 
     // The raster whose bins come next, the one decoded before it and the
     // raster's weights.
-    void start(const ResidualRaster& current, const ResidualRaster& before, const ResidualWeights& weights) {
+    void start(const ResidualRaster& current, const ResidualRaster& before, const RasterWeights& weights) {
         first_ = before.cells == nullptr;
         current_ = current;
         before_ = before;
@@ -104,12 +130,11 @@ public:
     // The choice for the next bin b (bins come in order from 0).
     Choice next(long b) {
         const ResidualTerms t = TermsOf(current_, before_, b, j_, k_);
-        const unsigned long energy = 2 * (Abs(t[kW]) + Abs(t[kN])) + Abs(t[kNW]) + Abs(t[kNE]) + Abs(t[kWW]) +
-                                     Abs(t[kNN]) + beforeWeight_ * Abs(t[kBefore]);
+        const int energy = HalfOctave(EnergyOf(t, beforeWeight_));
         Choice c;
-        c.model = 2 * std::min(HalfOctave(energy), kEnergyClasses - 1) + (first_ ? 1 : 0);
+        c.model = 2 * std::min(energy, kEnergyClasses - 1) + (first_ ? 1 : 0);
         c.flip = 3 * Sign(t[kW]) + Sign(t[kN]) < 0;
-        c.prediction = PredictResidual(weights_, t);
+        c.prediction = PredictResidual(weights_[static_cast<std::size_t>(WeightBand(energy))], t);
         if (++k_ == current_.n) {
             k_ = 0;
             ++j_;
@@ -128,19 +153,12 @@ public:
     }
 
 private:
-    static unsigned long Abs(long v) { return static_cast<unsigned long>(v < 0 ? -v : v); }
     static int Sign(long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-    // 0 to 3 as they are, then two classes an octave: 4-5, 6-7, 8-11, 12-15, ...
-    static int HalfOctave(unsigned long e) {
-        if (e < 4) return static_cast<int>(e);
-        const int b = std::bit_width(e) - 1;
-        return 2 * b + static_cast<int>((e >> (b - 1)) & 1u);
-    }
 
     unsigned long beforeWeight_;
     ResidualRaster current_;
     ResidualRaster before_;
-    ResidualWeights weights_{};
+    RasterWeights weights_{};
     int j_ = 0;
     int k_ = 0;
     bool first_ = true;

@@ -54,7 +54,7 @@ const mojette::FileCoder* FileOf(Coder coder) {
 // Every bin's residual and the side cells; from version 3 on, each raster's
 // weights too.
 long StreamInts(const mojette::FileLayout& layout, int version) {
-    long ints = layout.sideCells + (version == kSecondFormatVersion ? 0 : static_cast<long>(kResidualTerms) * layout.N);
+    long ints = layout.sideCells + (version == kSecondFormatVersion ? 0 : static_cast<long>(kWeightBands) * kResidualTerms * layout.N);
     for (const long bins : layout.bins) ints += bins;
     return ints;
 }
@@ -75,7 +75,7 @@ constexpr int kModels = kSideModel + 1;
 ResidualRaster RasterAt(const mojette::FileLayout& layout, int mode, const int* slots, int step) {
     if (step < 0) return {};
     const int i = ProjectionAt(step, layout.N, mode);
-    return {slots + i * layout.stride, layout.bins[i], layout.rowLengths[i]};
+    return {slots + i * layout.stride, layout.bins[i], std::max(layout.rowLengths[i], 1)};
 }
 
 std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
@@ -88,8 +88,9 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
     for (int step = 0; step < layout.N; ++step) {
         const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
         const ResidualRaster before = RasterAt(layout, mode, slots.data(), step - 1);
-        const ResidualWeights weights = FitResidualWeights(raster, before);
-        for (const int w : weights) out.put(w, kWeightModel);
+        const RasterWeights weights = FitResidualWeights(raster, before, mode == kIntraMode);
+        for (const ResidualWeights& band : weights)
+            for (const int w : band) out.put(w, kWeightModel);
         contexts.start(raster, before, weights);
         const int* slot = raster.cells;
         const long bins = raster.bins;
@@ -132,12 +133,14 @@ void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, i
     ResidualContexts contexts(mode == kIntraMode);
     for (int step = 0; step < layout.N; ++step) {
         const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
-        ResidualWeights weights;
-        for (int& w : weights) {
-            w = in.get(kWeightModel);
-            if (w < -kLargestWeight || w > kLargestWeight)
-                Fatal("ERROR: the file is damaged: a residual weight decoded to %d, outside -%d to %d.\n", w,
-                      kLargestWeight, kLargestWeight);
+        RasterWeights weights;
+        for (ResidualWeights& band : weights) {
+            for (int& w : band) {
+                w = in.get(kWeightModel);
+                if (w < -kLargestWeight || w > kLargestWeight)
+                    Fatal("ERROR: the file is damaged: a residual weight decoded to %d, outside -%d to %d.\n", w,
+                          kLargestWeight, kLargestWeight);
+            }
         }
         contexts.start(raster, RasterAt(layout, mode, slots.data(), step - 1), weights);
         int* slot = slots.data() + (raster.cells - slots.data());
