@@ -19,9 +19,9 @@ constexpr double kRidge = 1e-3;
 // more for a third more of the fit's time.
 constexpr int kReweightings = 1;
 // A raster's weights from about this many of its bins at most, in whole
-// rows spread evenly: 35 weights need no more (twice as many gained 0.02 %),
+// rows spread evenly: 35 weights need no more (twice as many gained 0.04 %),
 // and the fit then costs a small part of the coding however large the image.
-constexpr long kFittedBins = 1L << 15;
+constexpr long kFittedBins = 1L << 14;
 
 using Terms = std::array<double, kResidualTerms>;
 // The normal equations, the right-hand side in the last column.
