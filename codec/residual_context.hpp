@@ -89,6 +89,7 @@ inline constexpr int kWeightBits = 6;
 inline constexpr int kLargestWeight = 4 << kWeightBits;
 using ResidualWeights = std::array<int, kResidualTerms>;
 using RasterWeights = std::array<ResidualWeights, kWeightBands>;
+inline constexpr int kRasterWeights = kWeightBands * kResidualTerms;  // ints a raster sends
 
 // The prediction: the weighted sum rounded to the nearest (halves up), the
 // terms clamped to +-2^20 first so that the sum stays within 32 bits.

@@ -17,9 +17,9 @@ namespace {
 
 using mojette::Coder;
 
-// The residual coder's contexts: the activity of the two residuals coded
-// just before in the same projection (W and the cell a row up), by octave,
-// and one of its own for the side information.
+// Version 2's contexts of the residual coder: the activity of the two
+// residuals coded just before in the same projection (W and the cell a row
+// up), by octave, and one of its own for the side information.
 constexpr int kActivityContexts = 12;
 constexpr int kSideContext = kActivityContexts;
 constexpr int kContexts = kActivityContexts + 1;
@@ -54,7 +54,8 @@ const mojette::FileCoder* FileOf(Coder coder) {
 // Every bin's residual and the side cells; from version 3 on, each raster's
 // weights too.
 long StreamInts(const mojette::FileLayout& layout, int version) {
-    long ints = layout.sideCells + (version == kSecondFormatVersion ? 0 : static_cast<long>(kWeightBands) * kResidualTerms * layout.N);
+    long ints = layout.sideCells;
+    if (version != kSecondFormatVersion) ints += static_cast<long>(kRasterWeights) * layout.N;
     for (const long bins : layout.bins) ints += bins;
     return ints;
 }
@@ -120,7 +121,8 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
     return bytes;
 }
 
-// Each version's residuals into the slots' bins, then the side cells.
+// Each version's residuals into the slots' bins (version 3's weights
+// first, raster by raster); the side cells follow.
 void DecodeResidualsV2(ResidualDecoder& in, const mojette::FileLayout& layout, int mode, std::vector<int>& slots) {
     for (int step = 0; step < layout.N; ++step) {
         const int i = ProjectionAt(step, layout.N, mode);
@@ -143,7 +145,7 @@ void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, i
             }
         }
         contexts.start(raster, RasterAt(layout, mode, slots.data(), step - 1), weights);
-        int* slot = slots.data() + (raster.cells - slots.data());
+        int* slot = slots.data() + ProjectionAt(step, layout.N, mode) * layout.stride;
         for (long b = 0; b < raster.bins; ++b) {
             const ResidualContexts::Choice c = contexts.next(b);
             slot[b] = ResidualContexts::Residual(c, in.get(c.model));
