@@ -43,15 +43,21 @@ enum ResidualTerm { kW, kWW, kN, kNW, kNE, kNN, kBefore };
 // Bin b = j n + k of `current`: the cells before it and `before`'s at (j, k)
 // (rows of its own length).
 inline ResidualTerms TermsOf(const ResidualRaster& current, const ResidualRaster& before, long b, int j, int k) {
-    const int* s = current.cells;
+    const int* s = current.cells + b;
     const long n = current.n;
-    ResidualTerms t{};
-    t[kW] = b >= 1 ? s[b - 1] : 0;
-    t[kWW] = b >= 2 ? s[b - 2] : 0;
-    t[kN] = b >= n ? s[b - n] : 0;
-    t[kNW] = b >= n + 1 ? s[b - n - 1] : 0;
-    t[kNE] = n >= 2 && b >= n - 1 ? s[b - n + 1] : 0;
-    t[kNN] = b >= 2 * n ? s[b - 2 * n] : 0;
+    ResidualTerms t;
+    if (n >= 2 && b > 2 * n) {
+        // Past the first two rows every neighbour is a bin: no bound to check.
+        t = {s[-1], s[-2], s[-n], s[-n - 1], s[-n + 1], s[-2 * n], 0};
+    } else {
+        t[kW] = b >= 1 ? s[-1] : 0;
+        t[kWW] = b >= 2 ? s[-2] : 0;
+        t[kN] = b >= n ? s[-n] : 0;
+        t[kNW] = b >= n + 1 ? s[-n - 1] : 0;
+        t[kNE] = n >= 2 && b >= n - 1 ? s[-n + 1] : 0;
+        t[kNN] = b >= 2 * n ? s[-2 * n] : 0;
+        t[kBefore] = 0;
+    }
     if (before.cells && k < before.n) {
         const long at = static_cast<long>(j) * before.n + k;
         if (at < before.bins) t[kBefore] = before.cells[at];
@@ -69,18 +75,22 @@ inline unsigned long EnergyOf(const ResidualTerms& t, unsigned long beforeWeight
 inline unsigned long BeforeWeight(bool intra) { return intra ? 4 : 0; }
 
 // 0 to 3 as they are, then two classes an octave: 4-5, 6-7, 8-11, 12-15, ...
+// (2 floor(log2 e) and the bit below the leading one), without a branch:
+// the class of a bin is data, not a pattern.
 inline int HalfOctave(unsigned long e) {
-    if (e < 4) return static_cast<int>(e);
     const int b = std::bit_width(e) - 1;
-    return 2 * b + static_cast<int>((e >> (b - 1)) & 1u);
+    const int below = std::max(b - 1, 0);
+    return e == 0 ? 0 : 2 * b + static_cast<int>((e >> below) & 1u);
 }
 
 // Each raster's prediction has a set of weights for each of a few bands of
 // the energy: a quiet neighbourhood's residual follows its neighbours
-// otherwise than a busy one's.
+// otherwise than a busy one's. Bands of half octaves 0-3, 4-6, 7-9, 10-12
+// and 13 on.
 inline constexpr int kWeightBands = 5;
 inline int WeightBand(int halfOctave) {
-    return halfOctave < 4 ? 0 : (halfOctave < 7 ? 1 : (halfOctave < 10 ? 2 : (halfOctave < 13 ? 3 : 4)));
+    constexpr std::array<std::uint8_t, 14> kBandOf = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4};
+    return kBandOf[static_cast<std::size_t>(std::min(halfOctave, 13))];
 }
 
 // The weights of a raster's prediction, in units of 2^-kWeightBits, each
@@ -91,13 +101,13 @@ using ResidualWeights = std::array<int, kResidualTerms>;
 using RasterWeights = std::array<ResidualWeights, kWeightBands>;
 inline constexpr int kRasterWeights = kWeightBands * kResidualTerms;  // ints a raster sends
 
-// The prediction: the weighted sum rounded to the nearest (halves up), the
-// terms clamped to +-2^20 first so that the sum stays within 32 bits.
+// The prediction: the weighted sum rounded to the nearest (halves up),
+// modulo 2^32 as the residuals are (a sum of seven 32-bit terms times
+// weights of 9 bits cannot overflow 64 bits).
 inline int PredictResidual(const ResidualWeights& weights, const ResidualTerms& t) {
-    constexpr long kLargestTerm = 1L << 20;
     long sum = 0;
-    for (int m = 0; m < kResidualTerms; ++m) sum += weights[m] * std::clamp(t[m], -kLargestTerm, kLargestTerm);
-    return static_cast<int>((sum + (1L << (kWeightBits - 1))) >> kWeightBits);
+    for (int m = 0; m < kResidualTerms; ++m) sum += weights[m] * t[m];
+    return static_cast<int>(static_cast<std::uint32_t>((sum + (1L << (kWeightBits - 1))) >> kWeightBits));
 }
 
 // The encoder's weights for a raster: least squares over its bins (or over
@@ -154,7 +164,7 @@ public:
     }
 
 private:
-    static int Sign(long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+    static int Sign(long v) { return static_cast<int>(v > 0) - static_cast<int>(v < 0); }
 
     unsigned long beforeWeight_;
     ResidualRaster current_;
