@@ -65,8 +65,7 @@ Terms SolveWithRidge(Matrix a) {
 // the bins of a smooth image tell apart), and none with a term beyond
 // kLargestFitted.
 template <typename Body>
-void ForFittedBins(const ResidualRaster& current, const ResidualRaster& before, bool intra, Body&& body) {
-    const unsigned long beforeWeight = BeforeWeight(intra);
+void ForFittedBins(const ResidualRaster& current, const ResidualRaster& before, Body&& body) {
     const long rows = (current.bins + current.n - 1) / current.n;
     const long step = std::max(1L, current.bins / kFittedBins);
     for (long j = 0; j < rows; j += step) {
@@ -79,18 +78,18 @@ void ForFittedBins(const ResidualRaster& current, const ResidualRaster& before, 
             if (large) continue;
             Terms x;
             for (int m = 0; m < kResidualTerms; ++m) x[m] = static_cast<double>(t[m]);
-            body(static_cast<double>(r), x, WeightBand(HalfOctave(EnergyOf(t, beforeWeight))));
+            body(static_cast<double>(r), x, WeightBand(HalfOctave(EnergyOf(t))));
         }
     }
 }
 
 }  // namespace
 
-RasterWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before, bool intra) {
+RasterWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before) {
     std::array<Terms, kWeightBands> fitted{};
     for (int pass = 0; pass <= kReweightings; ++pass) {
         std::array<Matrix, kWeightBands> a{};
-        ForFittedBins(current, before, intra, [&](double r, const Terms& t, int band) {
+        ForFittedBins(current, before, [&](double r, const Terms& t, int band) {
             const Terms& x = fitted[static_cast<std::size_t>(band)];
             double weight = 1.0;
             if (pass > 0) {

@@ -4,9 +4,9 @@
 // them. What it reads is what a decoder holds before the bin: the residuals
 // already decoded around it in its own raster (W, WW, N, NW, NE, NN: rows of
 // n bins, the projection's |p_i|) and, at the same row and column, in the
-// raster decoded before it (INTER: the next projection, the reference;
-// INTRA: the one before). The residuals are the predictor's, which the
-// programs' estimates measure; the model only codes them.
+// raster of the projection before it, decoded before it in either mode.
+// The residuals are the predictor's, which the programs' estimates
+// measure; the model only codes them.
 //
 // - A prediction of the residual from those seven residuals, a weighted sum
 //   with weights the encoder fits to the raster (least squares) and sends
@@ -17,10 +17,7 @@
 //   one whose W and N lean negative.
 // - The model that codes it: the error energy of the neighbours, weighed as
 //   CALIC and JPEG-LS weigh theirs, in half octaves, the first raster with a
-//   set of its own (INTER's last projection, predicted within itself, and
-//   INTRA's first, with no raster before it, leave residuals of their own
-//   scale). INTER's reference residual tells little of a residual's size,
-//   INTRA's raster before tells much: it weighs 0 and 4.
+//   set of its own (it has no raster before it).
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -65,14 +62,13 @@ inline ResidualTerms TermsOf(const ResidualRaster& current, const ResidualRaster
     return t;
 }
 
-// The neighbours' error energy: W and N twice, the raster before's cell
-// `beforeWeight` times (INTER 0, INTRA 4).
+// The neighbours' error energy: W and N twice, the raster before's cell four
+// times (its residual tells much of the size of this one's).
 inline unsigned long AbsoluteTerm(long v) { return static_cast<unsigned long>(v < 0 ? -v : v); }
-inline unsigned long EnergyOf(const ResidualTerms& t, unsigned long beforeWeight) {
+inline unsigned long EnergyOf(const ResidualTerms& t) {
     return 2 * (AbsoluteTerm(t[kW]) + AbsoluteTerm(t[kN])) + AbsoluteTerm(t[kNW]) + AbsoluteTerm(t[kNE]) +
-           AbsoluteTerm(t[kWW]) + AbsoluteTerm(t[kNN]) + beforeWeight * AbsoluteTerm(t[kBefore]);
+           AbsoluteTerm(t[kWW]) + AbsoluteTerm(t[kNN]) + 4 * AbsoluteTerm(t[kBefore]);
 }
-inline unsigned long BeforeWeight(bool intra) { return intra ? 4 : 0; }
 
 // 0 to 3 as they are, then two classes an octave: 4-5, 6-7, 8-11, 12-15, ...
 // (2 floor(log2 e) and the bit below the leading one), without a branch:
@@ -112,7 +108,7 @@ inline int PredictResidual(const ResidualWeights& weights, const ResidualTerms& 
 
 // The encoder's weights for a raster: least squares over its bins (or over
 // whole rows spread evenly through a large raster's).
-RasterWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before, bool intra);
+RasterWeights FitResidualWeights(const ResidualRaster& current, const ResidualRaster& before);
 
 class ResidualContexts {
 public:
@@ -125,7 +121,6 @@ public:
         int prediction = 0;
     };
 
-    explicit ResidualContexts(bool intra) : beforeWeight_(BeforeWeight(intra)) {}
 
     // The raster whose bins come next, the one decoded before it and the
     // raster's weights.
@@ -141,7 +136,7 @@ public:
     // The choice for the next bin b (bins come in order from 0).
     Choice next(long b) {
         const ResidualTerms t = TermsOf(current_, before_, b, j_, k_);
-        const int energy = HalfOctave(EnergyOf(t, beforeWeight_));
+        const int energy = HalfOctave(EnergyOf(t));
         Choice c;
         c.model = 2 * std::min(energy, kEnergyClasses - 1) + (first_ ? 1 : 0);
         c.flip = 3 * Sign(t[kW]) + Sign(t[kN]) < 0;
@@ -166,7 +161,6 @@ public:
 private:
     static int Sign(long v) { return static_cast<int>(v > 0) - static_cast<int>(v < 0); }
 
-    unsigned long beforeWeight_;
     ResidualRaster current_;
     ResidualRaster before_;
     RasterWeights weights_{};

@@ -30,7 +30,8 @@ int ActivityContext(const int* slot, long b, int n) {
     return std::min(static_cast<int>(std::bit_width(w + up)), kActivityContexts - 1);
 }
 
-// The projections in the order the decoder rebuilds them: INTER from the last.
+// The projections in the order the decoder rebuilds them, INTER from the
+// last: the order of the programs' figure and of version 2's residuals.
 int ProjectionAt(int step, int N, int mode) { return mode == kIntraMode ? step : N - 1 - step; }
 
 // The suite's single-pass coders by their container ids; a coder registered
@@ -72,24 +73,44 @@ constexpr int kWeightModel = ResidualContexts::kModels;
 constexpr int kSideModel = kWeightModel + 1;
 constexpr int kModels = kSideModel + 1;
 
-// The raster decoded before projection `step`'s, none for the first.
-ResidualRaster RasterAt(const mojette::FileLayout& layout, int mode, const int* slots, int step) {
-    if (step < 0) return {};
-    const int i = ProjectionAt(step, layout.N, mode);
+// Projection i's raster of residuals; none for i = -1. Version 3 codes the
+// projections in their order in either mode, each after the one before it,
+// whose residuals it reads: the residuals are all decoded before any cell
+// is rebuilt, so their order is free, and INTER's last projection (predicted
+// within itself, the costliest) then has a raster before it too.
+ResidualRaster RasterOf(const mojette::FileLayout& layout, const int* slots, int i) {
+    if (i < 0) return {};
     return {slots + i * layout.stride, layout.bins[i], std::max(layout.rowLengths[i], 1)};
 }
 
-std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
-                                          const std::vector<int>& side, double& estimate, Side& sideCost) {
-    std::vector<std::uint8_t> bytes;
-    ResidualEncoder out(bytes, kModels);
-    ResidualContexts contexts(mode == kIntraMode);
-    estimate = 0;
+// The programs' figure: INTRA the entropy of every bin together, INTER each
+// projection's, summed in the order the programs sum them.
+double EstimateOf(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots) {
+    double estimate = 0;
     std::vector<int> all;
     for (int step = 0; step < layout.N; ++step) {
-        const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
-        const ResidualRaster before = RasterAt(layout, mode, slots.data(), step - 1);
-        const RasterWeights weights = FitResidualWeights(raster, before, mode == kIntraMode);
+        const int i = ProjectionAt(step, layout.N, mode);
+        const int* slot = slots.data() + i * layout.stride;
+        const long bins = layout.bins[i];
+        if (mode == kInterMode) {
+            estimate += static_cast<double>(bins) * Entropy(slot, bins);
+        } else {
+            all.insert(all.end(), slot, slot + bins);
+        }
+    }
+    if (mode == kIntraMode) estimate = static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
+    return estimate;
+}
+
+std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, const std::vector<int>& slots,
+                                          const std::vector<int>& side, Side& sideCost) {
+    std::vector<std::uint8_t> bytes;
+    ResidualEncoder out(bytes, kModels);
+    ResidualContexts contexts;
+    for (int i = 0; i < layout.N; ++i) {
+        const ResidualRaster raster = RasterOf(layout, slots.data(), i);
+        const ResidualRaster before = RasterOf(layout, slots.data(), i - 1);
+        const RasterWeights weights = FitResidualWeights(raster, before);
         for (const ResidualWeights& band : weights)
             for (const int w : band) out.put(w, kWeightModel);
         contexts.start(raster, before, weights);
@@ -99,14 +120,7 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
             const ResidualContexts::Choice c = contexts.next(b);
             out.put(ResidualContexts::Coded(c, slot[b]), c.model);
         }
-        // The programs' figure: INTRA the entropy of every bin together, INTER each projection's.
-        if (mode == kInterMode) {
-            estimate += static_cast<double>(bins) * Entropy(slot, bins);
-        } else {
-            all.insert(all.end(), slot, slot + bins);
-        }
     }
-    if (mode == kIntraMode) estimate = static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
     // What the side information takes: the bytes the range coder has let out
     // while it was coded (a byte or two off the exact cost).
     const std::size_t residualBytes = bytes.size();
@@ -131,10 +145,10 @@ void DecodeResidualsV2(ResidualDecoder& in, const mojette::FileLayout& layout, i
     }
 }
 
-void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, int mode, std::vector<int>& slots) {
-    ResidualContexts contexts(mode == kIntraMode);
-    for (int step = 0; step < layout.N; ++step) {
-        const ResidualRaster raster = RasterAt(layout, mode, slots.data(), step);
+void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, std::vector<int>& slots) {
+    ResidualContexts contexts;
+    for (int i = 0; i < layout.N; ++i) {
+        const ResidualRaster raster = RasterOf(layout, slots.data(), i);
         RasterWeights weights;
         for (ResidualWeights& band : weights) {
             for (int& w : band) {
@@ -144,8 +158,8 @@ void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, i
                           kLargestWeight, kLargestWeight);
             }
         }
-        contexts.start(raster, RasterAt(layout, mode, slots.data(), step - 1), weights);
-        int* slot = slots.data() + ProjectionAt(step, layout.N, mode) * layout.stride;
+        contexts.start(raster, RasterOf(layout, slots.data(), i - 1), weights);
+        int* slot = slots.data() + i * layout.stride;
         for (long b = 0; b < raster.bins; ++b) {
             const ResidualContexts::Choice c = contexts.next(b);
             slot[b] = ResidualContexts::Residual(c, in.get(c.model));
@@ -225,9 +239,9 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    double estimate = 0;
+    const double estimate = EstimateOf(layout, mode, slots);
     Side sideCost;
-    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, estimate, sideCost);
+    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, slots, side, sideCost);
     const long ints = StreamInts(layout, kFormatVersion);
 
     FileHeader header;
@@ -289,7 +303,7 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     if (second) {
         DecodeResidualsV2(in, layout, mode, slots);
     } else {
-        DecodeResidualsV3(in, layout, mode, slots);
+        DecodeResidualsV3(in, layout, slots);
     }
     const std::vector<int> side = DecodeSide(in, layout, second ? kSideContext : kSideModel);
     Image image;

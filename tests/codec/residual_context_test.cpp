@@ -83,8 +83,8 @@ TEST(ResidualContexts, FittedWeightsPredictResidualsThatFollowTheirNeighbours) {
             noise[static_cast<std::size_t>(b)] * (1 + static_cast<int>(b % 7));
     }
     const ResidualRaster raster{cells.data(), bins, n};
-    const codec::RasterWeights weights = codec::FitResidualWeights(raster, {}, false);
-    ResidualContexts contexts(false);
+    const codec::RasterWeights weights = codec::FitResidualWeights(raster, {});
+    ResidualContexts contexts;
     contexts.start(raster, {}, weights);
     long before = 0, after = 0;
     for (long b = 0; b < bins; ++b) {
