@@ -28,11 +28,11 @@ static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
 struct VersionFields {
     int maxvalBytes;
     std::size_t orientationAt;
-    std::size_t coderAt, modeAt;  // version 2; in version 1, coderAt is the reserved byte
+    std::size_t coderAt, modeAt;  // versions 2 and 3; in version 1, coderAt is the reserved byte
 };
 constexpr VersionFields kVersion1Fields{2, 18, 19, 0};
 constexpr VersionFields kVersion2Fields{1, 17, 18, 19};
-static_assert(kFormatVersion == 2);
+static_assert(kFormatVersion == 3);
 
 const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersion ? kVersion1Fields : kVersion2Fields; }
 
@@ -120,8 +120,8 @@ void SealFile(std::uint8_t* file, std::size_t size) {
 FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
     const int version = static_cast<int>(Get(in, kVersionAt, 2));
-    if (version != kFirstFormatVersion && version != kFormatVersion)
-        Fatal("ERROR: the file is in format version %d; this decoder reads versions %d and %d.\n", version,
+    if (version < kFirstFormatVersion || version > kFormatVersion)
+        Fatal("ERROR: the file is in format version %d; this decoder reads versions %d to %d.\n", version,
               kFirstFormatVersion, kFormatVersion);
     const VersionFields& v = FieldsOf(version);
     const std::uint32_t headerCrc = static_cast<std::uint32_t>(Get(in, kHeaderCrcAt, 4));

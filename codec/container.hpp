@@ -1,9 +1,9 @@
 #pragma once
 // The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
-// field little-endian, closed by the CRC-32 of the 44 bytes before it. Both
-// format versions share it but for bytes 16 to 19: version 2 gives maxval one
-// byte and names the coder and its mode where version 1 had maxval's high
-// byte and a reserved one.
+// field little-endian, closed by the CRC-32 of the 44 bytes before it. Every
+// format version has it but for bytes 16 to 19: versions 2 and 3 give
+// maxval one byte and name the coder and its mode where version 1 had
+// maxval's high byte and a reserved one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,8 +13,10 @@ namespace codec {
 inline constexpr std::size_t kHeaderBytes = 48;
 inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
 inline constexpr int kFirstFormatVersion = 1;  // ctxcodec's stream, binary range coded
+// The first version to name a coder and its mode; version 3 has its header.
+inline constexpr int kSecondFormatVersion = 2;
 
-// The coder a version 2 file names, and its mode: ctxcodec (INTER) is 0,
+// The coder a version 2 or 3 file names, and its mode: ctxcodec (INTER) is 0,
 // the single-pass coders 1 to kLastCoderId (codec/single_pass_file.cpp),
 // and from 128 on those registered from outside the suite.
 inline constexpr int kCtxcodecCoder = 0;
@@ -23,9 +25,9 @@ inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 
 struct FileHeader {
-    int version = 2;  // kFirstFormatVersion or kFormatVersion
-    int coder = kCtxcodecCoder;  // version 2 only
-    int mode = kInterMode;       // version 2 only
+    int version = 3;  // kFirstFormatVersion to kFormatVersion
+    int coder = kCtxcodecCoder;  // version 2 on
+    int mode = kInterMode;       // version 2 on
     int width = 0;
     int height = 0;
     int maxval = 255;

@@ -6,6 +6,7 @@
 
 #include "codec/crc32.hpp"
 #include "codec/residual_coder.hpp"
+#include "codec/residual_context.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
 #include "lib/stats/entropy.hpp"
@@ -16,10 +17,10 @@ namespace {
 
 using mojette::Coder;
 
-// The residual coder's contexts: the activity of the two residuals coded
-// just before in the same projection (W and the cell a row up), by octave,
-// one of its own for the side cells and one for the choices of a coder
-// whose residuals may leave a value open.
+// Version 2's contexts of the residual coder: the activity of the two
+// residuals coded just before in the same projection (W and the cell a row
+// up), by octave, one of its own for the side cells and one for the choices
+// of a coder whose residuals may leave a value open.
 constexpr int kActivityContexts = 12;
 constexpr int kSideContext = kActivityContexts;
 constexpr int kChoiceContext = kActivityContexts + 1;
@@ -32,8 +33,8 @@ int ActivityContext(const int* slot, long b, int n) {
 }
 
 // The residual coder folds a residual's sign into its code (2r, or -2r - 1);
-// a mapped code has its sign folded in already, so it goes in unfolded and
-// is coded as itself.
+// a mapped code has its sign folded in already, so it goes in unfolded, a
+// signed residual to the models, and is coded as itself.
 int Unfolded(int code) {
     const auto z = static_cast<std::uint32_t>(code);
     return static_cast<int>((z >> 1) ^ (0u - (z & 1u)));
@@ -43,7 +44,17 @@ int Folded(int residual) {
     return static_cast<int>((r << 1) ^ (residual < 0 ? 0xFFFFFFFFu : 0u));
 }
 
-// The projections in the order the decoder rebuilds them: INTER from the last.
+// Every projection's bins through `change`, in place.
+template <typename Change>
+void ChangeBins(const mojette::FileLayout& layout, std::vector<int>& slots, Change change) {
+    for (int i = 0; i < layout.N; ++i) {
+        int* slot = slots.data() + i * layout.stride;
+        for (long b = 0; b < layout.bins[i]; ++b) slot[b] = change(slot[b]);
+    }
+}
+
+// The projections in the order the decoder rebuilds them, INTER from the
+// last: the order of the programs' figure and of version 2's residuals.
 int ProjectionAt(int step, int N, int mode) { return mode == kIntraMode ? step : N - 1 - step; }
 
 // The suite's single-pass coders by their container ids; a coder registered
@@ -64,18 +75,21 @@ const mojette::FileCoder* FileOf(Coder coder) {
     return mojette::CoderFile(coder);
 }
 
-long StreamInts(const mojette::FileLayout& layout) {
+// Every bin's residual and the side cells; from version 3 on, each raster's
+// weights too.
+long StreamInts(const mojette::FileLayout& layout, int version) {
     long ints = layout.sideCells;
+    if (version != kSecondFormatVersion) ints += static_cast<long>(kRasterWeights) * layout.N;
     for (const long bins : layout.bins) ints += bins;
     return ints;
 }
 
 // Choices come one a cell at most, after their count.
-long MostStreamInts(const mojette::FileLayout& layout) {
-    if (!layout.choices) return StreamInts(layout);
+long MostStreamInts(const mojette::FileLayout& layout, int version) {
+    if (!layout.choices) return StreamInts(layout, version);
     long bins = 0;
     for (const long b : layout.bins) bins += b;
-    return StreamInts(layout) + 1 + bins;
+    return StreamInts(layout, version) + 1 + bins;
 }
 
 struct Side {
@@ -83,21 +97,33 @@ struct Side {
     std::size_t bytes = 0;
 };
 
-std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
-                                          const std::vector<int>& side, double& estimate, Side& sideCost) {
-    std::vector<std::uint8_t> bytes;
-    ResidualEncoder out(bytes, kContexts);
-    estimate = 0;
+// Version 3: each raster's weights, then its bins, each under the model,
+// prediction and sign of codec/residual_context.hpp; then the side cells.
+// The weights, the side cells and the choices have a model each of their own.
+constexpr int kWeightModel = ResidualContexts::kModels;
+constexpr int kSideModel = kWeightModel + 1;
+constexpr int kChoiceModel = kSideModel + 1;
+constexpr int kModels = kChoiceModel + 1;
+
+// Projection i's raster of residuals; none for i = -1. Version 3 codes the
+// projections in their order in either mode, each after the one before it,
+// whose residuals it reads: the residuals are all decoded before any cell
+// is rebuilt, so their order is free, and INTER's last projection (predicted
+// within itself, the costliest) then has a raster before it too.
+ResidualRaster RasterOf(const mojette::FileLayout& layout, const int* slots, int i) {
+    if (i < 0) return {};
+    return {slots + i * layout.stride, layout.bins[i], std::max(layout.rowLengths[i], 1)};
+}
+
+// The programs' figure: INTRA the entropy of every bin together, INTER each
+// projection's, summed in the order the programs sum them.
+double EstimateOf(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots) {
+    double estimate = 0;
     std::vector<int> all;
     for (int step = 0; step < layout.N; ++step) {
         const int i = ProjectionAt(step, layout.N, mode);
         const int* slot = slots.data() + i * layout.stride;
         const long bins = layout.bins[i];
-        for (long b = 0; b < bins; ++b) {
-            const int context = ActivityContext(slot, b, layout.rowLengths[i]);
-            out.put(layout.mapped ? Unfolded(slot[b]) : slot[b], context);
-        }
-        // The programs' figure: INTRA the entropy of every bin together, INTER each projection's.
         if (mode == kInterMode) {
             estimate += static_cast<double>(bins) * Entropy(slot, bins);
         } else {
@@ -105,24 +131,105 @@ std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int
         }
     }
     if (mode == kIntraMode) estimate = static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
+    return estimate;
+}
+
+std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, const std::vector<int>& slots,
+                                          const std::vector<int>& side, Side& sideCost) {
+    std::vector<std::uint8_t> bytes;
+    ResidualEncoder out(bytes, kModels);
+    ResidualContexts contexts;
+    for (int i = 0; i < layout.N; ++i) {
+        const ResidualRaster raster = RasterOf(layout, slots.data(), i);
+        const ResidualRaster before = RasterOf(layout, slots.data(), i - 1);
+        const RasterWeights weights = FitResidualWeights(raster, before);
+        for (const ResidualWeights& band : weights)
+            for (const int w : band) out.put(w, kWeightModel);
+        contexts.start(raster, before, weights);
+        const int* slot = raster.cells;
+        const long bins = raster.bins;
+        for (long b = 0; b < bins; ++b) {
+            const ResidualContexts::Choice c = contexts.next(b);
+            out.put(ResidualContexts::Coded(c, slot[b]), c.model);
+        }
+    }
     // What the side information takes: the bytes the range coder has let out
     // while it was coded (a byte or two off the exact cost).
     const std::size_t residualBytes = bytes.size();
     int before = 0;
     for (long k = 0; k < layout.sideCells; ++k) {
         const int cell = side[static_cast<std::size_t>(k)];
-        out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideContext);
+        out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kSideModel);
         before = cell;
     }
     if (layout.choices) {
-        out.put(static_cast<int>(side.size() - static_cast<std::size_t>(layout.sideCells)), kChoiceContext);
+        out.put(static_cast<int>(side.size() - static_cast<std::size_t>(layout.sideCells)), kChoiceModel);
         for (std::size_t k = static_cast<std::size_t>(layout.sideCells); k < side.size(); ++k)
-            out.put(side[k], kChoiceContext);
+            out.put(side[k], kChoiceModel);
     }
     out.finish();
     sideCost.ints = static_cast<long>(side.size()) + (layout.choices ? 1 : 0);
     sideCost.bytes = side.empty() ? 0 : bytes.size() - residualBytes;
     return bytes;
+}
+
+// Each version's residuals into the slots' bins (version 3's weights
+// first, raster by raster); the side cells follow.
+void DecodeResidualsV2(ResidualDecoder& in, const mojette::FileLayout& layout, int mode, std::vector<int>& slots) {
+    for (int step = 0; step < layout.N; ++step) {
+        const int i = ProjectionAt(step, layout.N, mode);
+        int* slot = slots.data() + i * layout.stride;
+        for (long b = 0; b < layout.bins[i]; ++b) slot[b] = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
+    }
+}
+
+void DecodeResidualsV3(ResidualDecoder& in, const mojette::FileLayout& layout, std::vector<int>& slots) {
+    ResidualContexts contexts;
+    for (int i = 0; i < layout.N; ++i) {
+        const ResidualRaster raster = RasterOf(layout, slots.data(), i);
+        RasterWeights weights;
+        for (ResidualWeights& band : weights) {
+            for (int& w : band) {
+                w = in.get(kWeightModel);
+                if (w < -kLargestWeight || w > kLargestWeight)
+                    Fatal("ERROR: the file is damaged: a residual weight decoded to %d, outside -%d to %d.\n", w,
+                          kLargestWeight, kLargestWeight);
+            }
+        }
+        contexts.start(raster, RasterOf(layout, slots.data(), i - 1), weights);
+        int* slot = slots.data() + i * layout.stride;
+        for (long b = 0; b < raster.bins; ++b) {
+            const ResidualContexts::Choice c = contexts.next(b);
+            slot[b] = ResidualContexts::Residual(c, in.get(c.model));
+        }
+    }
+}
+
+// The side cells after the residuals, each from the one before, then the
+// choices, their count first (`choices` ints with it, as the header counts
+// them); the coded bytes end with them.
+std::vector<int> DecodeSide(ResidualDecoder& in, const mojette::FileLayout& layout, int sideContext,
+                            int choiceContext, long choices) {
+    std::vector<int> side(static_cast<std::size_t>(layout.sideCells));
+    int before = 0;
+    for (int& cell : side) {
+        cell = static_cast<int>(static_cast<unsigned>(in.get(sideContext)) + static_cast<unsigned>(before));
+        // A bin's largest sum, or the -1 or 0 of a tail (a transformed cell's range for a transforming coder).
+        if (cell < layout.smallestCell || cell > layout.largestCell)
+            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside %ld to %ld.\n", cell,
+                  layout.smallestCell, layout.largestCell);
+        before = cell;
+    }
+    if (layout.choices) {
+        // Each choice is checked by the decoder that asks for it.
+        const long count = in.get(choiceContext);
+        if (count != choices - 1)
+            Fatal("ERROR: the file is damaged: it names %ld choices where its header counts %ld.\n", count,
+                  choices - 1);
+        for (long k = 0; k < count; ++k) side.push_back(in.get(choiceContext));
+    }
+    if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");
+    return side;
 }
 
 }  // namespace
@@ -180,10 +287,12 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    double estimate = 0;
+    const double estimate = EstimateOf(layout, mode, slots);
+    if (layout.mapped) ChangeBins(layout, slots, Unfolded);
     Side sideCost;
-    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, estimate, sideCost);
-    const long ints = StreamInts(layout) + (static_cast<long>(side.size()) - layout.sideCells) + (layout.choices ? 1 : 0);
+    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, slots, side, sideCost);
+    const long ints = StreamInts(layout, kFormatVersion) + (static_cast<long>(side.size()) - layout.sideCells) +
+                      (layout.choices ? 1 : 0);
 
     FileHeader header;
     header.coder = CoderIdOf(coder);
@@ -230,7 +339,7 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     if (!WritesFile(coder, mode))
         Fatal("ERROR: the file names %s in INTER mode, which writes no file.\n", mojette::CoderName(coder));
     const mojette::FileLayout layout = c.layout(mode, P, Q, N);
-    const long ints = StreamInts(layout), most = MostStreamInts(layout);
+    const long ints = StreamInts(layout, h.version), most = MostStreamInts(layout, h.version);
     if (layout.choices && (h.streamInts <= static_cast<std::uint64_t>(ints) ||
                            h.streamInts > static_cast<std::uint64_t>(most)))
         Fatal("ERROR: the file declares %llu stream ints; %s %s N = %d writes %ld to %ld for its %d by %d image.\n",
@@ -244,34 +353,17 @@ Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size
     // coder's projection left it.
     std::vector<int> slots;
     c.blank(mode, P, Q, N, slots);
-    ResidualDecoder in(coded, size, kContexts);
-    for (int step = 0; step < N; ++step) {
-        const int i = ProjectionAt(step, N, mode);
-        int* slot = slots.data() + i * layout.stride;
-        for (long b = 0; b < layout.bins[i]; ++b) {
-            const int residual = in.get(ActivityContext(slot, b, layout.rowLengths[i]));
-            slot[b] = layout.mapped ? Folded(residual) : residual;
-        }
+    const bool second = h.version == kSecondFormatVersion;
+    ResidualDecoder in(coded, size, second ? kContexts : kModels);
+    if (second) {
+        DecodeResidualsV2(in, layout, mode, slots);
+    } else {
+        DecodeResidualsV3(in, layout, slots);
     }
-    std::vector<int> side(static_cast<std::size_t>(layout.sideCells));
-    int before = 0;
-    for (int& cell : side) {
-        cell = static_cast<int>(static_cast<unsigned>(in.get(kSideContext)) + static_cast<unsigned>(before));
-        // A bin's largest sum, or the -1 or 0 of a tail (a transformed cell's range for a transforming coder).
-        if (cell < layout.smallestCell || cell > layout.largestCell)
-            Fatal("ERROR: the file is damaged: a side cell decoded to %d, outside %ld to %ld.\n", cell,
-                  layout.smallestCell, layout.largestCell);
-        before = cell;
-    }
-    if (layout.choices) {
-        // Each choice is checked by the decoder that asks for it.
-        const long count = in.get(kChoiceContext);
-        if (count != static_cast<long>(h.streamInts) - ints - 1)
-            Fatal("ERROR: the file is damaged: it names %ld choices where its header counts %llu.\n", count,
-                  static_cast<unsigned long long>(h.streamInts - static_cast<std::uint64_t>(ints) - 1));
-        for (long k = 0; k < count; ++k) side.push_back(in.get(kChoiceContext));
-    }
-    if (!in.consumedExactly()) Fatal("ERROR: the file's coded residuals do not end where their bytes do.\n");
+    if (layout.mapped) ChangeBins(layout, slots, Folded);
+    const std::vector<int> side = DecodeSide(in, layout, second ? kSideContext : kSideModel,
+                                             second ? kChoiceContext : kChoiceModel,
+                                             static_cast<long>(h.streamInts) - ints);
     Image image;
     image.width = P;
     image.height = Q;

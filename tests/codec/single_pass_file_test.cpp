@@ -189,6 +189,33 @@ TEST(SinglePassFile, CtxcodeInterIsSentOnlyTheWindowCellsItsRuleReads) {
     }
 }
 
+// Files of format version 2 (the residuals under the activity of the two
+// before them), as its encoder wrote them, still decode to their images.
+TEST(SinglePassFile, VersionTwoFilesStillDecode) {
+    const TestImage smooth{"smooth 20x16", 20, 16, testing_support::SmoothImage(20, 16)};
+    const TestImage camera = codec_testing::CameraCrop(200, 180, 40, 32);
+    struct Case {
+        const char* file;
+        const TestImage* image;
+    };
+    const Case cases[] = {{"gapcode_intra_smooth_20x16_n4.mjc", &smooth},
+                          {"caliccode_intra_smooth_20x16_n4.mjc", &smooth},
+                          {"lococode_inter_smooth_20x16_n3.mjc", &smooth},
+                          {"stdcode_inter_smooth_20x16_n2.mjc", &smooth},
+                          {"gapcode_inter_camera_40x32_n2.mjc", &camera}};
+    for (const Case& c : cases) {
+        const std::string bytes =
+            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version2/" + c.file);
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
+        EXPECT_EQ(file[4], 2) << c.file;
+        const codec::Image image = codec::DecodeImage(file);
+        EXPECT_EQ(image.width, c.image->width) << c.file;
+        EXPECT_EQ(image.height, c.image->height) << c.file;
+        EXPECT_EQ(image.pixels, c.image->pixels) << c.file;
+    }
+}
+
 // A coder whose prediction reads the cell it predicts (a raster one cell
 // wide: NE is the cell itself) writes no file rather than one that does not decode.
 TEST(SinglePassFile, AnImageWhosePredictionReadsAheadIsRefused) {
