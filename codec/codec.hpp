@@ -17,8 +17,8 @@
 
 namespace codec {
 
-// The version the encoder writes; files of version 1 still decode.
-inline constexpr int kFormatVersion = 2;
+// The version the encoder writes; files of versions 1 and 2 still decode.
+inline constexpr int kFormatVersion = 3;
 inline constexpr int kDefaultProjections = 8;
 inline constexpr int kDefaultRounds = 2;
 

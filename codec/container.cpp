@@ -5,6 +5,7 @@
 
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
+#include "codec/signed_stream_coder.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
@@ -28,13 +29,19 @@ static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
 struct VersionFields {
     int maxvalBytes;
     std::size_t orientationAt;
-    std::size_t coderAt, modeAt;  // version 2; in version 1, coderAt is the reserved byte
+    std::size_t coderAt, modeAt;  // from version 2 on; in version 1, coderAt is the reserved byte
 };
 constexpr VersionFields kVersion1Fields{2, 18, 19, 0};
-constexpr VersionFields kVersion2Fields{1, 17, 18, 19};
-static_assert(kFormatVersion == 2);
+constexpr VersionFields kVersion2Fields{1, 17, 18, 19};  // and version 3's
+static_assert(kFormatVersion == 3 && kSymbolFormatVersion == 2);
 
 const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersion ? kVersion1Fields : kVersion2Fields; }
+
+// The most coded bytes each version's coder of ctxcodec's stream takes for `ints`.
+std::uint64_t MostCtxcodecBytesFor(int version, std::uint64_t ints) {
+    if (version == kFirstFormatVersion) return MostBytesFor(ints);
+    return version == kSymbolFormatVersion ? MostSymbolBytesFor(ints) : MostSignedBytesFor(ints);
+}
 
 void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
@@ -120,8 +127,8 @@ void SealFile(std::uint8_t* file, std::size_t size) {
 FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
     const int version = static_cast<int>(Get(in, kVersionAt, 2));
-    if (version != kFirstFormatVersion && version != kFormatVersion)
-        Fatal("ERROR: the file is in format version %d; this decoder reads versions %d and %d.\n", version,
+    if (version < kFirstFormatVersion || version > kFormatVersion)
+        Fatal("ERROR: the file is in format version %d; this decoder reads versions %d to %d.\n", version,
               kFirstFormatVersion, kFormatVersion);
     const VersionFields& v = FieldsOf(version);
     const std::uint32_t headerCrc = static_cast<std::uint32_t>(Get(in, kHeaderCrcAt, 4));
@@ -189,8 +196,7 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (h.streamInts < shortest)
         Fatal("ERROR: the file declares %llu stream ints, fewer than ctxcodec writes for its image (%llu at least).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(shortest));
-    const std::uint64_t mostBytes =
-        version == kFirstFormatVersion ? MostBytesFor(h.streamInts) : MostSymbolBytesFor(h.streamInts);
+    const std::uint64_t mostBytes = MostCtxcodecBytesFor(version, h.streamInts);
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
               static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),

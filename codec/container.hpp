@@ -12,7 +12,8 @@ namespace codec {
 
 inline constexpr std::size_t kHeaderBytes = 48;
 inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
-inline constexpr int kFirstFormatVersion = 1;  // ctxcodec's stream, binary range coded
+inline constexpr int kFirstFormatVersion = 1;   // ctxcodec's stream, binary range coded
+inline constexpr int kSymbolFormatVersion = 2;  // ctxcodec's stream, multi-symbol models
 
 // The coder a version 2 file names, and its mode: ctxcodec (INTER) is 0,
 // the single-pass coders 1 to kLastCoderId (codec/single_pass_file.cpp),
@@ -23,9 +24,9 @@ inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 
 struct FileHeader {
-    int version = 2;  // kFirstFormatVersion or kFormatVersion
-    int coder = kCtxcodecCoder;  // version 2 only
-    int mode = kInterMode;       // version 2 only
+    int version = 3;  // kFirstFormatVersion, kSymbolFormatVersion or kFormatVersion
+    int coder = kCtxcodecCoder;  // from version 2 on
+    int mode = kInterMode;       // from version 2 on
     int width = 0;
     int height = 0;
     int maxval = 255;

@@ -117,32 +117,40 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
               testing_support::ReadFile(std::string(MOJETTE_FUZZ_CORPUS) + "/gapcode_intra_smooth_20x16_n4_r0.mjc"));
 }
 
-// Files of format version 1 (binary range coded), as its encoder wrote
-// them, decode to their images.
-TEST(DecodeImage, DecodesFilesOfFormatVersion1) {
+// Files of format versions 1 (binary range coded) and 2 (multi-symbol
+// models), as their encoders wrote them, decode to their images.
+TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
     std::vector<int> noise;
     for (unsigned long s = 7, k = 0; k < 13 * 18; ++k) {
         s = (s * 1103515245 + 12345) % 2147483648;
         noise.push_back(static_cast<int>((s >> 16) % 256));
     }
     struct Case {
+        int version;
         const char* file;
         std::vector<int> pixels;
         int width, height;
     };
-    const Case cases[] = {{"tiny_4x3_n2_r1.mjc", {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64}, 4, 3},
-                          {"smooth_20x16_n4_r2.mjc", testing_support::SmoothImage(20, 16), 20, 16},
-                          {"noise_portrait_13x18_n3_r3.mjc", noise, 13, 18}};
+    const std::vector<int> tiny = {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64};
+    const std::vector<int> smooth = testing_support::SmoothImage(20, 16);
+    const Case cases[] = {{1, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
+                          {1, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
+                          {1, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
+                          {2, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
+                          {2, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
+                          {2, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
+                          {2, "gapcode_intra_smooth_20x16_n4_r0.mjc", smooth, 20, 16}};
     for (const Case& c : cases) {
-        const std::string bytes =
-            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version1/" + c.file);
+        const std::string path = std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version" +
+                                 std::to_string(c.version) + "/" + c.file;
+        const std::string bytes = testing_support::ReadFile(path);
         const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
-        EXPECT_EQ(file[4], 1) << c.file;
+        ASSERT_GE(file.size(), codec::kHeaderBytes) << path;
+        EXPECT_EQ(file[4], c.version) << path;
         const codec::Image image = DecodeImage(file);
-        EXPECT_EQ(image.width, c.width) << c.file;
-        EXPECT_EQ(image.height, c.height) << c.file;
-        EXPECT_EQ(image.pixels, c.pixels) << c.file;
+        EXPECT_EQ(image.width, c.width) << path;
+        EXPECT_EQ(image.height, c.height) << path;
+        EXPECT_EQ(image.pixels, c.pixels) << path;
     }
 }
 
@@ -242,7 +250,7 @@ TEST(DecodeImage, NamesTheDamageItFinds) {
     const Case cases[] = {
         {"empty", {}, "fewer than the 48 of a coded image's header"},
         {"another magic", with(0, 'X'), "not a Mojette coded image"},
-        {"another version", with(4, 3), "format version 3"},
+        {"another version", with(4, 4), "format version 4"},
         {"a header byte changed", with(10, 0x33), "header is damaged"},
         {"a byte appended", longer, "declares"},
         {"cut short", {file.begin(), file.end() - 1}, "cut short"},

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> FileOf(const FileHeader& h) {
 }
 
 TEST(FileHeader, ReadsBackEveryFieldAsWrittenInLittleEndianOrder) {
-    for (const int version : {1, 2}) {
+    for (const int version : {1, 2, 3}) {
         FileHeader h = Sample();
         h.version = version;
         const std::vector<std::uint8_t> file = FileOf(h);
@@ -166,7 +166,8 @@ TEST(FileHeader, RefusesAReservedByteOrOrientationOtherThanWritten) {
         const char* message;
     };
     const Case cases[] = {{1, 18, "orientation byte"}, {1, 19, "orientation byte 1 or reserved byte"},
-                          {2, 17, "orientation byte"}, {2, 18, "names caliccode in a mode that writes no file"}, {2, 19, "mode 2"}};
+                          {2, 17, "orientation byte"}, {2, 18, "names caliccode in a mode that writes no file"}, {2, 19, "mode 2"},
+                          {3, 17, "orientation byte"}, {3, 18, "names caliccode in a mode that writes no file"}, {3, 19, "mode 2"}};
     for (const Case& c : cases) {
         FileHeader h = Sample();
         h.version = c.version;

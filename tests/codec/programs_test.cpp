@@ -241,8 +241,8 @@ TEST(MojetteEncodeDecode, HelpAndVersionGoToStandardOutputWithStatus0) {
         {"mojette-encode", "--help",
          "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS] [-v]\n"},
         {"mojette-decode", "--help", "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"},
-        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 2)\n"},
-        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 2)\n"},
+        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 3)\n"},
+        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 3)\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunIn(dir, c.program, {c.option});
