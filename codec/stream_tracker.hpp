@@ -78,8 +78,10 @@ public:
     int kindClass() const { return kind_ == kListKind ? 2 : kind_ / 2; }
     int escapeClass() const { return std::min(escapes_, kEscapeClasses - 1); }
     // Computed when asked, so that a coder that reads the neighbours alone
-    // does not pay for it.
+    // does not pay for it; 0 before a section's first value, as versions 1
+    // and 2 take it.
     int activity() const {
+        if (j_ == 0) return 0;
         const long w = width_;
         return ActivityClass(2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated(0, 0));
     }

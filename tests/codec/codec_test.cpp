@@ -11,6 +11,10 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/stream_coder.hpp"
+#include "codec/stream_layout.hpp"
+#include "codec/symbol_stream_coder.hpp"
+#include "context/codec_stream.hpp"
 #include "lib/fatal.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
@@ -139,7 +143,8 @@ TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
                           {2, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
                           {2, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
                           {2, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
-                          {2, "gapcode_intra_smooth_20x16_n4_r0.mjc", smooth, 20, 16}};
+                          {2, "gapcode_intra_smooth_20x16_n4_r0.mjc", smooth, 20, 16},
+                          {2, "camera_48x40_n4_r2.mjc", codec_testing::CameraCrop(100, 200, 48, 40).pixels, 48, 40}};
     for (const Case& c : cases) {
         const std::string path = std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version" +
                                  std::to_string(c.version) + "/" + c.file;
@@ -151,6 +156,16 @@ TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
         EXPECT_EQ(image.width, c.width) << path;
         EXPECT_EQ(image.height, c.height) << path;
         EXPECT_EQ(image.pixels, c.pixels) << path;
+        // The version's coder of ctxcodec's stream still writes these bytes:
+        // the contexts it shares with version 3 have not moved.
+        const codec::FileHeader h = codec::ReadHeader(file.data(), file.size());
+        if (h.coder != codec::kCtxcodecCoder) continue;
+        const std::vector<int> ints = ctxcodec::EncodeStream(c.pixels.data(), c.width, c.height, h.N, h.rounds).ints;
+        const codec::StreamLayout layout = codec::LayoutOf(c.width, c.height, h.N, h.rounds);
+        const long count = static_cast<long>(ints.size());
+        const std::vector<std::uint8_t> coded = c.version == 1 ? codec::EncodeInts(ints.data(), count, layout)
+                                                               : codec::EncodeSymbolInts(ints.data(), count, layout);
+        EXPECT_TRUE(std::equal(coded.begin(), coded.end(), file.begin() + codec::kHeaderBytes, file.end())) << path;
     }
 }
 
