@@ -182,14 +182,17 @@ void BM_ResidualDecode(benchmark::State& state) {
 BENCHMARK(BM_ResidualEncode)->Name("residuals/encode");
 BENCHMARK(BM_ResidualDecode)->Name("residuals/decode");
 
-// Keeps every run's ns an int for the ratios printed after them.
+// Keeps every run's ns an int for the ratios printed after them; with
+// --benchmark_repetitions, each benchmark's median (on a shared machine the
+// runs of one benchmark spread widely).
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                nsPerInt[run.benchmark_name()] = 1e9 / items->second.value;
+            if (items == run.counters.end() || items->second.value <= 0) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            nsPerInt[run.run_name.str()] = 1e9 / items->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }

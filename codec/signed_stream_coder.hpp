@@ -7,12 +7,13 @@
 // N, NW and NE in its raster, C, CE and CS in the projection before, with
 // the weights by which those values' sizes predict the next one's.
 //
-// Then, where version 2 leaves a value's lower bits at equal chances: for a
-// value of octave 3 or more, the bit of u below the symbol's two under a
-// model of its octave and context; the bits below it but the last at equal
-// chances; and for a value of octave 2 or more u's last bit, which is the
-// sign of the prediction's error (the values are folded errors: odd above
-// the prediction, even below), under a model of the signs of W and N.
+// Then, where version 2 leaves all of a value's lower bits at equal chances,
+// the last of them, for a value of octave 2 or more, goes under a model of
+// its octave and of the signs of W and N: u's last bit is the sign of the
+// prediction's error (the values are folded errors: odd above the
+// prediction, even below), and neighbouring errors lean the same way where
+// a prediction is biased. Modelling the next bit as well saved 0.2 % more
+// for a quarter more time an int.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
