@@ -1,9 +1,9 @@
 #pragma once
 // The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
-// field little-endian, closed by the CRC-32 of the 44 bytes before it. Both
-// format versions share it but for bytes 16 to 19: version 2 gives maxval one
-// byte and names the coder and its mode where version 1 had maxval's high
-// byte and a reserved one.
+// field little-endian, closed by the CRC-32 of the 44 bytes before it. Every
+// format version shares it but for bytes 16 to 19: versions 2 and 3 give
+// maxval one byte and name the coder and its mode where version 1 had
+// maxval's high byte and a reserved one.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
