@@ -1,10 +1,11 @@
-// The coded file's two entropy coders side by side: version 1's binary
-// decisions (codec::EncodeInts) against version 2's multi-symbol models
-// (codec::EncodeSymbolInts), in ns an int to encode and to decode over
-// ctxcodec's stream of the sample image (N = 2, 1 round and N = 8, 2
-// rounds), and the residual coder over a folded Laplacian; then, after the
-// timings, the ratios old / new of the same run and the whole files of both
-// versions per image (bpp), beside ctxcodec's zeroth-order estimate and
+// The coded file's three entropy coders of ctxcodec's stream side by side:
+// version 1's binary decisions (codec::EncodeInts), version 2's multi-symbol
+// models (codec::EncodeSymbolInts) and version 3's models with the errors'
+// signs modelled (codec::EncodeSignedInts), in ns an int to encode and to
+// decode over ctxcodec's stream of the sample image (N = 2, 1 round and
+// N = 8, 2 rounds), and the residual coder over a folded Laplacian; then,
+// after the timings, the ratios of the same run and the whole files of every
+// version per image (bpp), beside ctxcodec's zeroth-order estimate and
 // CharLS JPEG-LS where bench/jpegls_encode is built.
 //
 //   build/bin/symbol_coder_bench [--benchmark_filter=...] [IMAGE.pgm ...]
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/program_runs.hpp"
+#include "codec/signed_stream_coder.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
@@ -85,36 +87,48 @@ std::map<std::string, double> nsPerInt;
 
 void Report(benchmark::State& state, long ints) { state.SetItemsProcessed(state.iterations() * ints); }
 
-template <bool kSymbols>
+// Each version's coder of the stream.
+std::vector<std::uint8_t> EncodeVersion(int version, const Stream& s) {
+    const long count = static_cast<long>(s.ints.size());
+    if (version == 1) return codec::EncodeInts(s.ints.data(), count, s.layout);
+    if (version == 2) return codec::EncodeSymbolInts(s.ints.data(), count, s.layout);
+    return codec::EncodeSignedInts(s.ints.data(), count, s.layout);
+}
+
+std::vector<int> DecodeVersion(int version, const std::vector<std::uint8_t>& bytes, const Stream& s) {
+    const long count = static_cast<long>(s.ints.size());
+    if (version == 1) return codec::DecodeInts(bytes.data(), bytes.size(), count, s.layout);
+    if (version == 2) return codec::DecodeSymbolInts(bytes.data(), bytes.size(), count, s.layout);
+    return codec::DecodeSignedInts(bytes.data(), bytes.size(), count, s.layout);
+}
+
+template <int kVersion>
 void BM_Encode(benchmark::State& state) {
     const Stream& s = CameraStream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const long count = static_cast<long>(s.ints.size());
     for (auto _ : state) {
-        auto bytes = kSymbols ? codec::EncodeSymbolInts(s.ints.data(), count, s.layout)
-                              : codec::EncodeInts(s.ints.data(), count, s.layout);
+        auto bytes = EncodeVersion(kVersion, s);
         benchmark::DoNotOptimize(bytes.data());
     }
-    Report(state, count);
+    Report(state, static_cast<long>(s.ints.size()));
 }
 
-template <bool kSymbols>
+template <int kVersion>
 void BM_Decode(benchmark::State& state) {
     const Stream& s = CameraStream(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const long count = static_cast<long>(s.ints.size());
-    const auto bytes = kSymbols ? codec::EncodeSymbolInts(s.ints.data(), count, s.layout)
-                                : codec::EncodeInts(s.ints.data(), count, s.layout);
+    const auto bytes = EncodeVersion(kVersion, s);
     for (auto _ : state) {
-        auto ints = kSymbols ? codec::DecodeSymbolInts(bytes.data(), bytes.size(), count, s.layout)
-                             : codec::DecodeInts(bytes.data(), bytes.size(), count, s.layout);
+        auto ints = DecodeVersion(kVersion, bytes, s);
         benchmark::DoNotOptimize(ints.data());
     }
-    Report(state, count);
+    Report(state, static_cast<long>(s.ints.size()));
 }
 
-BENCHMARK(BM_Encode<false>)->Name("encode/binary")->Args({2, 1})->Args({8, 2});
-BENCHMARK(BM_Encode<true>)->Name("encode/symbols")->Args({2, 1})->Args({8, 2});
-BENCHMARK(BM_Decode<false>)->Name("decode/binary")->Args({2, 1})->Args({8, 2});
-BENCHMARK(BM_Decode<true>)->Name("decode/symbols")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Encode<1>)->Name("encode/binary")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Encode<2>)->Name("encode/symbols")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Encode<3>)->Name("encode/signed")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Decode<1>)->Name("decode/binary")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Decode<2>)->Name("decode/symbols")->Args({2, 1})->Args({8, 2});
+BENCHMARK(BM_Decode<3>)->Name("decode/signed")->Args({2, 1})->Args({8, 2});
 
 // Residuals of a Laplacian whose scale follows one of 8 contexts, as an
 // activity class would.
@@ -168,27 +182,33 @@ void BM_ResidualDecode(benchmark::State& state) {
 BENCHMARK(BM_ResidualEncode)->Name("residuals/encode");
 BENCHMARK(BM_ResidualDecode)->Name("residuals/decode");
 
-// Keeps every run's ns an int for the ratios printed after them.
+// Keeps every run's ns an int for the ratios printed after them; with
+// --benchmark_repetitions, each benchmark's median (on a shared machine the
+// runs of one benchmark spread widely).
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end() && items->second.value > 0)
-                nsPerInt[run.benchmark_name()] = 1e9 / items->second.value;
+            if (items == run.counters.end() || items->second.value <= 0) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+            nsPerInt[run.run_name.str()] = 1e9 / items->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 void PrintRatios() {
-    std::printf("\nns an int, binary (version 1) / symbols (version 2), same run:\n");
+    std::printf("\nns an int, same run: binary (version 1), symbols (version 2), signed (version 3); v3 / v2:\n");
     for (const char* step : {"encode", "decode"})
         for (const char* args : {"2/1", "8/2"}) {
-            const std::string old = std::string(step) + "/binary/" + args, now = std::string(step) + "/symbols/" + args;
-            if (!nsPerInt.count(old) || !nsPerInt.count(now)) continue;
-            std::printf("  %s N/rounds %s: %.1f / %.1f ns = %.2fx\n", step, args, nsPerInt[old], nsPerInt[now],
-                        nsPerInt[old] / nsPerInt[now]);
+            auto ns = [&](const char* coder) {
+                const std::string name = std::string(step) + "/" + coder + "/" + args;
+                return nsPerInt.count(name) ? nsPerInt[name] : 0.0;
+            };
+            if (ns("symbols") == 0 || ns("signed") == 0) continue;
+            std::printf("  %s N/rounds %s: %.1f, %.1f, %.1f ns; v3 / v2 = %.2fx\n", step, args, ns("binary"),
+                        ns("symbols"), ns("signed"), ns("signed") / ns("symbols"));
         }
 }
 
@@ -214,9 +234,9 @@ long JpeglsBytes(const std::string& path) {
 
 void PrintSizes(const std::vector<std::string>& paths) {
     constexpr double kHeader = 48;
-    std::printf("\nwhole files, bpp (header included): version 1 | version 2 | v2/v1 | estimate, per N/rounds; JPEG-LS\n");
+    std::printf("\nwhole files, bpp (header included): versions 1, 2, 3 | v3/v2 | estimate, per N/rounds; JPEG-LS\n");
     std::printf("%-22s %9s", "image", "pixels");
-    for (const char* s : {"2/1", "8/2"}) std::printf(" | %s: %6s %6s %6s %6s", s, "v1", "v2", "v2/v1", "est");
+    for (const char* s : {"2/1", "8/2"}) std::printf(" | %s: %6s %6s %6s %6s %6s", s, "v1", "v2", "v3", "v3/v2", "est");
     std::printf(" | %6s\n", "JPEG-LS");
     std::map<std::string, double> sums;
     int counted = 0;
@@ -230,16 +250,16 @@ void PrintSizes(const std::vector<std::string>& paths) {
         std::string name = path.substr(path.find_last_of('/') + 1);
         std::printf("%-22s %9.0f", name.c_str(), pixels);
         for (const auto& [N, rounds] : {std::pair{2, 1}, {8, 2}}) {
-            const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds);
-            const long count = static_cast<long>(stream.ints.size());
-            const codec::StreamLayout layout = codec::LayoutOf(g.width, g.height, N, rounds);
-            const double v1 = (codec::EncodeInts(stream.ints.data(), count, layout).size() + kHeader) * 8 / pixels;
-            const double v2 = (codec::EncodeSymbolInts(stream.ints.data(), count, layout).size() + kHeader) * 8 / pixels;
-            const double estimate = count * Entropy(stream.ints.data(), count) / pixels;
-            std::printf(" |      %6.3f %6.3f %6.4f %6.3f", v1, v2, v2 / v1, estimate);
+            Stream s;
+            s.ints = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds).ints;
+            s.layout = codec::LayoutOf(g.width, g.height, N, rounds);
+            const long count = static_cast<long>(s.ints.size());
+            double bpp[4] = {};
+            for (int v = 1; v <= 3; ++v) bpp[v] = (EncodeVersion(v, s).size() + kHeader) * 8 / pixels;
+            const double estimate = count * Entropy(s.ints.data(), count) / pixels;
+            std::printf(" |      %6.3f %6.3f %6.3f %6.4f %6.3f", bpp[1], bpp[2], bpp[3], bpp[3] / bpp[2], estimate);
             const std::string key = std::to_string(N) + "/" + std::to_string(rounds);
-            sums[key + " v1"] += v1;
-            sums[key + " v2"] += v2;
+            for (int v = 1; v <= 3; ++v) sums[key + " v" + std::to_string(v)] += bpp[v];
         }
         const long jls = JpeglsBytes(path);
         if (jls > 0) {
@@ -253,8 +273,9 @@ void PrintSizes(const std::vector<std::string>& paths) {
     if (counted == 0) return;
     std::printf("%-32s", "mean");
     for (const char* key : {"2/1", "8/2"}) {
-        const double v1 = sums[std::string(key) + " v1"] / counted, v2 = sums[std::string(key) + " v2"] / counted;
-        std::printf(" |      %6.3f %6.3f %6.4f %6s", v1, v2, v2 / v1, "");
+        double mean[4] = {};
+        for (int v = 1; v <= 3; ++v) mean[v] = sums[std::string(key) + " v" + std::to_string(v)] / counted;
+        std::printf(" |      %6.3f %6.3f %6.3f %6.4f %6s", mean[1], mean[2], mean[3], mean[3] / mean[2], "");
     }
     if (sums.count("jls")) std::printf(" | %6.3f", sums["jls"] / counted);
     std::printf("\n");

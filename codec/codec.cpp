@@ -5,6 +5,7 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/signed_stream_coder.hpp"
 #include "codec/single_pass_file.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
@@ -25,7 +26,8 @@ std::vector<int> DecodeStreamInts(const FileHeader& h, const std::uint8_t* coded
                                   const StreamLayout& layout) {
     const long count = static_cast<long>(h.streamInts);
     if (h.version == kFirstFormatVersion) return DecodeInts(coded, size, count, layout);
-    return DecodeSymbolInts(coded, size, count, layout);
+    if (h.version == kSymbolFormatVersion) return DecodeSymbolInts(coded, size, count, layout);
+    return DecodeSignedInts(coded, size, count, layout);
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, width, height, N, rounds);
     const long ints = static_cast<long>(stream.ints.size());
     const StreamLayout layout = LayoutOf(width, height, N, rounds);
-    const std::vector<std::uint8_t> coded = EncodeSymbolInts(stream.ints.data(), ints, layout);
+    const std::vector<std::uint8_t> coded = EncodeSignedInts(stream.ints.data(), ints, layout);
 
     FileHeader header;
     header.width = width;

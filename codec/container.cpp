@@ -5,6 +5,7 @@
 
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
+#include "codec/signed_stream_coder.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
@@ -28,13 +29,19 @@ static_assert(kHeaderCrcAt + 4 == kHeaderBytes);
 struct VersionFields {
     int maxvalBytes;
     std::size_t orientationAt;
-    std::size_t coderAt, modeAt;  // versions 2 and 3; in version 1, coderAt is the reserved byte
+    std::size_t coderAt, modeAt;  // from version 2 on; in version 1, coderAt is the reserved byte
 };
 constexpr VersionFields kVersion1Fields{2, 18, 19, 0};
-constexpr VersionFields kVersion2Fields{1, 17, 18, 19};
-static_assert(kFormatVersion == 3);
+constexpr VersionFields kVersion2Fields{1, 17, 18, 19};  // and version 3's
+static_assert(kFormatVersion == 3 && kSymbolFormatVersion == 2);
 
 const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersion ? kVersion1Fields : kVersion2Fields; }
+
+// The most coded bytes each version's coder of ctxcodec's stream takes for `ints`.
+std::uint64_t MostCtxcodecBytesFor(int version, std::uint64_t ints) {
+    if (version == kFirstFormatVersion) return MostBytesFor(ints);
+    return version == kSymbolFormatVersion ? MostSymbolBytesFor(ints) : MostSignedBytesFor(ints);
+}
 
 void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
     for (int k = 0; k < bytes; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
@@ -189,8 +196,7 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (h.streamInts < shortest)
         Fatal("ERROR: the file declares %llu stream ints, fewer than ctxcodec writes for its image (%llu at least).\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(shortest));
-    const std::uint64_t mostBytes =
-        version == kFirstFormatVersion ? MostBytesFor(h.streamInts) : MostSymbolBytesFor(h.streamInts);
+    const std::uint64_t mostBytes = MostCtxcodecBytesFor(version, h.streamInts);
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
               static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),

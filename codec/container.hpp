@@ -1,7 +1,7 @@
 #pragma once
 // The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
 // field little-endian, closed by the CRC-32 of the 44 bytes before it. Every
-// format version has it but for bytes 16 to 19: versions 2 and 3 give
+// format version shares it but for bytes 16 to 19: versions 2 and 3 give
 // maxval one byte and name the coder and its mode where version 1 had
 // maxval's high byte and a reserved one.
 #include <cstddef>
@@ -12,7 +12,8 @@ namespace codec {
 
 inline constexpr std::size_t kHeaderBytes = 48;
 inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
-inline constexpr int kFirstFormatVersion = 1;  // ctxcodec's stream, binary range coded
+inline constexpr int kFirstFormatVersion = 1;   // ctxcodec's stream, binary range coded
+inline constexpr int kSymbolFormatVersion = 2;  // ctxcodec's stream, multi-symbol models
 // The first version to name a coder and its mode; version 3 has its header.
 inline constexpr int kSecondFormatVersion = 2;
 
@@ -25,9 +26,9 @@ inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 
 struct FileHeader {
-    int version = 3;  // kFirstFormatVersion to kFormatVersion
-    int coder = kCtxcodecCoder;  // version 2 on
-    int mode = kInterMode;       // version 2 on
+    int version = 3;  // kFirstFormatVersion, kSymbolFormatVersion or kFormatVersion
+    int coder = kCtxcodecCoder;  // from version 2 on
+    int mode = kInterMode;       // from version 2 on
     int width = 0;
     int height = 0;
     int maxval = 255;

@@ -8,7 +8,9 @@
 // step with the second bit left unmodelled measured 1.7 times faster to
 // decode than two, for 0.4 % more bytes on the sample image.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "codec/range_coder.hpp"
 
@@ -22,6 +24,18 @@ inline int OctaveSymbol(std::uint64_t u, int b) {
 }
 
 inline int OctaveOfSymbol(int symbol) { return (symbol + 1) / 2; }
+
+// Starting weights of a model whose values' octave is likely about
+// `centre`, followed by `reserved` rare symbols of weight 1: a table that
+// starts there saves a context the first few values.
+template <int Octaves, int Reserved>
+std::array<std::uint32_t, OctaveSymbols(Octaves) + Reserved> OctaveWeightsAbout(int centre) {
+    std::array<std::uint32_t, OctaveSymbols(Octaves) + Reserved> weights{};
+    for (int s = 0; s < OctaveSymbols(Octaves); ++s)
+        weights[s] = 1u + (256u >> std::min(2 * std::abs(OctaveOfSymbol(s) - centre), 9));
+    for (int s = OctaveSymbols(Octaves); s < OctaveSymbols(Octaves) + Reserved; ++s) weights[s] = 1;
+    return weights;
+}
 
 // The `count` low bits of u at equal chances, the highest first.
 inline void EncodeLowBits(RangeEncoder& coder, std::uint64_t u, int count) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "codec/range_coder.hpp"
+#include "codec/stream_blocks.hpp"
 #include "codec/stream_tracker.hpp"
 #include "context/coded_stream.hpp"
 #include "context/context_rules.hpp"
@@ -19,7 +20,6 @@ constexpr int kOctaves = 10;  // u = 1 .. 999: b = 0 .. 9
 // most log2(65536 / 256) = 8 bits: 19 bytes, and a byte more for the
 // split's truncation.
 constexpr std::size_t kMostBytesPerInt = 20;
-constexpr long kIntsPerBlock = 1 << 16;
 static_assert(kListBracket == 999 && kEscapeValue == 1000 && kProjectionEnd == 1001 &&
               kLargestStreamInt == kProjectionEnd);
 
@@ -121,53 +121,19 @@ long LeastIntsOf(const StreamLayout& layout) {
 }
 
 std::vector<std::uint8_t> EncodeInts(const int* ints, long count, const StreamLayout& layout) {
-    std::vector<std::uint8_t> bytes;
-    RangeEncoder coder(bytes);
-    EncodeSide side{coder};
     const auto models = std::make_unique<Models>();
-    Tracker tracker(layout);
-    for (long start = 0; start < count; start += kIntsPerBlock) {
-        const long end = std::min(count, start + kIntsPerBlock);
-        // Room for the block's worst case before its loop, which then never
-        // grows the bytes.
-        const std::size_t needed = bytes.size() + static_cast<std::size_t>(end - start) * kMostBytesPerInt + 8;
-        if (bytes.capacity() < needed) bytes.reserve(std::max(needed, 2 * bytes.capacity()));
-        tracker.makeRoom(end - start);
-        for (long n = start; n < end; ++n) {
-            const int x = ints[n];
-            if (x < 0 || x > kLargestStreamInt) [[unlikely]]
-                Fatal("ERROR: the coded stream holds %d at position %ld, outside its alphabet 0 to %d.\n", x, n,
-                      kLargestStreamInt);
-            CodeInt(side, *models, tracker, x);
-            tracker.take(x);
-        }
-    }
-    bytes.reserve(bytes.size() + 8);
-    coder.finish();
-    return bytes;
+    return EncodeByBlocks(ints, count, layout, kMostBytesPerInt, [&](RangeEncoder& coder, const Tracker& t, int x) {
+        EncodeSide side{coder};
+        CodeInt(side, *models, t, x);
+    });
 }
 
 std::vector<int> DecodeInts(const std::uint8_t* bytes, std::size_t size, long count, const StreamLayout& layout) {
-    // The ints are had block by block as they are decoded, not as the header
-    // declares them: bytes that end early cost only what they held.
-    std::vector<int> ints;
-    RangeDecoder coder(bytes, size);
-    DecodeSide side{coder};
     const auto models = std::make_unique<Models>();
-    Tracker tracker(layout);
-    for (long start = 0; start < count; start += kIntsPerBlock) {
-        const long end = std::min(count, start + kIntsPerBlock);
-        ints.resize(static_cast<std::size_t>(end));
-        tracker.makeRoom(end - start);
-        for (long n = start; n < end; ++n) {
-            const int x = CodeInt(side, *models, tracker, 0);
-            ints[n] = x;
-            tracker.take(x);
-            CheckNotOverrun(coder, n + 1, count);
-        }
-    }
-    CheckConsumedExactly(coder, size, count);
-    return ints;
+    return DecodeByBlocks(bytes, size, count, layout, [&](RangeDecoder& coder, const Tracker& t, long) {
+        DecodeSide side{coder};
+        return CodeInt(side, *models, t, 0);
+    });
 }
 
 }  // namespace codec

@@ -19,6 +19,19 @@ inline constexpr int kListKind = 4;
 inline constexpr int kEscapeClasses = 3;
 inline constexpr int kActivities = 14;
 inline constexpr int kLargestValueInt = kListBracket - 1;
+// The kinds as the symbol coders tell them apart: a projection coded from
+// the next one, the last projection, or the list, in any round (apart, the
+// rounds learnt no better).
+inline constexpr int kKindClasses = 3;
+
+// The values around the next int, escapes added in (capped at 65535), 0
+// where there is none: in its own raster W, WW, N (the value a row before),
+// NW and NE; in the projection before, of the same round, C at the same
+// raster row and column, CE the one after it and CS the one a row below
+// (that projection is whole: a row below is known too).
+struct Neighbours {
+    std::uint32_t W, WW, N, NW, NE, C, CE, CS;
+};
 
 // Octaves of the activity sum: 0, 1, 2-3, 4-7, ... (half octaves cost more
 // in learning than they gained, even on 512 x 512 images).
@@ -62,8 +75,28 @@ public:
     }
 
     int kind() const { return kind_; }
+    int kindClass() const { return kind_ == kListKind ? 2 : kind_ / 2; }
     int escapeClass() const { return std::min(escapes_, kEscapeClasses - 1); }
-    int activity() const { return activity_; }
+    // Computed when asked, so that a coder that reads the neighbours alone
+    // does not pay for it; 0 before a section's first value, as versions 1
+    // and 2 take it.
+    int activity() const {
+        if (j_ == 0) return 0;
+        const long w = width_;
+        return ActivityClass(2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated(0, 0));
+    }
+
+    Neighbours neighbours() const {
+        const long w = width_;
+        Neighbours v{at(1), at(2), at(w), at(w + 1), at(w - 1), 0, 0, 0};
+        if (f_ < previousWidth_) {
+            const long k = e_ * previousWidth_ + f_;
+            if (k < previousCount_) v.C = previous_[k];
+            if (f_ + 1 < previousWidth_ && k + 1 < previousCount_) v.CE = previous_[k + 1];
+            if (k + previousWidth_ < previousCount_) v.CS = previous_[k + previousWidth_];
+        }
+        return v;
+    }
 
     void take(int x) {
         if (x <= kLargestValueInt) {
@@ -76,7 +109,6 @@ public:
                 ++e_;
             }
             escapes_ = 0;
-            computeActivity();
         } else if (x == kEscapeValue) {
             if (escapes_ < (1 << 30)) ++escapes_;
         } else {
@@ -136,7 +168,6 @@ private:
         }
         e_ = f_ = 0;
         j_ = 0;
-        activity_ = 0;
     }
 
     // The value `back` places before, 0 before the section's start.
@@ -144,18 +175,14 @@ private:
         return back <= j_ ? row_[static_cast<unsigned long>(j_ - back) & mask_] : 0;
     }
 
-    // The value at the same raster row and column in the projection before,
-    // of the same round (rows one shorter): the same region of the image.
-    std::uint32_t colocated() const {
-        if (previousWidth_ <= 0 || f_ >= previousWidth_) return 0;
-        const long k = e_ * previousWidth_ + f_;
+    // The value `rows` raster rows and `columns` columns on from the same
+    // row and column in the projection before, of the same round (rows one
+    // shorter): the same region of the image.
+    std::uint32_t colocated(long rows, long columns) const {
+        const long f = f_ + columns;
+        if (previousWidth_ <= 0 || f >= previousWidth_) return 0;
+        const long k = (e_ + rows) * previousWidth_ + f;
         return k < previousCount_ ? previous_[k] : 0;
-    }
-
-    void computeActivity() {
-        const long w = width_;
-        const std::uint32_t a = 2 * at(1) + 2 * at(w) + at(w + 1) + at(w - 1) + at(2) + colocated();
-        activity_ = ActivityClass(a);
     }
 
     const StreamLayout& layout_;
@@ -170,7 +197,6 @@ private:
     int width_ = 1;
     long j_ = 0;  // values of the section so far
     int escapes_ = 0;
-    int activity_ = 0;
     std::vector<std::uint16_t> previous_, current_;
     long previousCount_ = 0;
     long previousWidth_ = 0;

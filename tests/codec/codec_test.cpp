@@ -11,6 +11,10 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/stream_coder.hpp"
+#include "codec/stream_layout.hpp"
+#include "codec/symbol_stream_coder.hpp"
+#include "context/codec_stream.hpp"
 #include "lib/fatal.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
@@ -126,32 +130,50 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
     }
 }
 
-// Files of format version 1 (binary range coded), as its encoder wrote
-// them, decode to their images.
-TEST(DecodeImage, DecodesFilesOfFormatVersion1) {
+// Files of format versions 1 (binary range coded) and 2 (multi-symbol
+// models), as their encoders wrote them, decode to their images.
+TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
     std::vector<int> noise;
     for (unsigned long s = 7, k = 0; k < 13 * 18; ++k) {
         s = (s * 1103515245 + 12345) % 2147483648;
         noise.push_back(static_cast<int>((s >> 16) % 256));
     }
     struct Case {
+        int version;
         const char* file;
         std::vector<int> pixels;
         int width, height;
     };
-    const Case cases[] = {{"tiny_4x3_n2_r1.mjc", {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64}, 4, 3},
-                          {"smooth_20x16_n4_r2.mjc", testing_support::SmoothImage(20, 16), 20, 16},
-                          {"noise_portrait_13x18_n3_r3.mjc", noise, 13, 18}};
+    const std::vector<int> tiny = {10, 200, 30, 45, 0, 255, 7, 7, 99, 120, 3, 64};
+    const std::vector<int> smooth = testing_support::SmoothImage(20, 16);
+    const Case cases[] = {{1, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
+                          {1, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
+                          {1, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
+                          {2, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
+                          {2, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
+                          {2, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
+                          {2, "camera_48x40_n4_r2.mjc", codec_testing::CameraCrop(100, 200, 48, 40).pixels, 48, 40}};
     for (const Case& c : cases) {
-        const std::string bytes =
-            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version1/" + c.file);
+        const std::string path = std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version" +
+                                 std::to_string(c.version) + "/" + c.file;
+        const std::string bytes = testing_support::ReadFile(path);
         const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
-        EXPECT_EQ(file[4], 1) << c.file;
+        ASSERT_GE(file.size(), codec::kHeaderBytes) << path;
+        EXPECT_EQ(file[4], c.version) << path;
         const codec::Image image = DecodeImage(file);
-        EXPECT_EQ(image.width, c.width) << c.file;
-        EXPECT_EQ(image.height, c.height) << c.file;
-        EXPECT_EQ(image.pixels, c.pixels) << c.file;
+        EXPECT_EQ(image.width, c.width) << path;
+        EXPECT_EQ(image.height, c.height) << path;
+        EXPECT_EQ(image.pixels, c.pixels) << path;
+        // The version's coder of ctxcodec's stream still writes these bytes:
+        // the contexts it shares with version 3 have not moved.
+        const codec::FileHeader h = codec::ReadHeader(file.data(), file.size());
+        if (h.coder != codec::kCtxcodecCoder) continue;
+        const std::vector<int> ints = ctxcodec::EncodeStream(c.pixels.data(), c.width, c.height, h.N, h.rounds).ints;
+        const codec::StreamLayout layout = codec::LayoutOf(c.width, c.height, h.N, h.rounds);
+        const long count = static_cast<long>(ints.size());
+        const std::vector<std::uint8_t> coded = c.version == 1 ? codec::EncodeInts(ints.data(), count, layout)
+                                                               : codec::EncodeSymbolInts(ints.data(), count, layout);
+        EXPECT_TRUE(std::equal(coded.begin(), coded.end(), file.begin() + codec::kHeaderBytes, file.end())) << path;
     }
 }
 

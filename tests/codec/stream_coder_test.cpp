@@ -1,5 +1,6 @@
-// Both formats' coders of ctxcodec's stream: version 1's binary decisions
-// and version 2's multi-symbol models, over the same streams.
+// Every format's coder of ctxcodec's stream: version 1's binary decisions,
+// version 2's multi-symbol models and version 3's, with the errors' signs
+// modelled, over the same streams.
 #include "codec/stream_coder.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "codec/signed_stream_coder.hpp"
 #include "codec/symbol_stream_coder.hpp"
 #include "context/coded_stream.hpp"
 #include "lib/fatal.hpp"
@@ -28,6 +30,7 @@ struct Coder {
 const Coder kCoders[] = {
     {"version 1", codec::EncodeInts, codec::DecodeInts, codec::MostIntsIn, nullptr},
     {"version 2", codec::EncodeSymbolInts, codec::DecodeSymbolInts, codec::MostSymbolIntsIn, codec::MostSymbolBytesFor},
+    {"version 3", codec::EncodeSignedInts, codec::DecodeSignedInts, codec::MostSymbolIntsIn, codec::MostSignedBytesFor},
 };
 
 // A stream laid out as ctxcodec lays it out: per round, N - 1 projections of
@@ -127,6 +130,32 @@ TEST(StreamCoder, CostsLessThanTheZerothOrderEntropyOfTheInts) {
         // The contexts tell the flat rows from the busy ones.
         EXPECT_LT(8.0 * bytes.size(), 0.95 * bits) << coder.name << ", " << count << " ints";
     }
+}
+
+// Folded errors whose sign (odd above the prediction, even below) follows
+// the value before's, as a prediction's bias does in a region: version 3's
+// sign models take that up, where version 2 codes the sign at equal chances.
+TEST(StreamCoder, Version3CodesSignsThatFollowTheirNeighboursInFewerBytes) {
+    const StreamLayout layout = LayoutOf(200, 150, 2, 1);
+    std::mt19937 random(21);
+    std::geometric_distribution<int> size(0.08);
+    std::vector<int> ints;
+    int sign = 1;
+    for (int i = 0; i < layout.N; ++i) {
+        for (long c = 0; c < 150L * layout.rowLength(0, i); ++c) {
+            if (random() % 10 == 0) sign = 1 - sign;
+            const int magnitude = std::min(size(random) + 1, 120);
+            ints.push_back(2 * magnitude - sign);  // odd: above, even: below
+        }
+        if (i < layout.N - 1) ints.push_back(kProjectionEnd);
+    }
+    const long count = static_cast<long>(ints.size());
+    const double version2 = static_cast<double>(codec::EncodeSymbolInts(ints.data(), count, layout).size());
+    const std::vector<std::uint8_t> bytes = codec::EncodeSignedInts(ints.data(), count, layout);
+    // A sign 9 times in 10 the one before costs about 0.47 bits where equal
+    // chances cost 1, of about 5.5 bits an int.
+    EXPECT_LT(static_cast<double>(bytes.size()), 0.94 * version2);
+    EXPECT_EQ(codec::DecodeSignedInts(bytes.data(), bytes.size(), count, layout), ints);
 }
 
 TEST(StreamCoder, RefusesAnIntOutsideTheAlphabet) {

@@ -50,5 +50,12 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
 "$bin/mojette-encode" "$work/noise.pgm" "$out/stdcode_inter_noise_13x18_n2_r0.mjc" --coder stdcode --mode inter -n 2
 head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
 head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
-for f in "$out/../../codec/version1"/*.mjc; do cp "$f" "$out/v1_$(basename "$f")"; done
-for f in "$out/../../codec/version2"/*.mjc; do cp "$f" "$out/v2_$(basename "$f" .mjc)_r0.mjc"; done
+# Files of earlier versions keep their names; a single-pass fixture's gains
+# the "_r0" that marks a whole file.
+for version in 1 2; do
+    for f in "$out/../../codec/version$version"/*.mjc; do
+        name=$(basename "$f" .mjc)
+        [[ $name =~ _r[0-9]+$ ]] || name=${name}_r0
+        cp "$f" "$out/v${version}_$name.mjc"
+    done
+done
