@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "codec/single_pass_file.hpp"
@@ -16,23 +17,52 @@ namespace {
 // N = 2 gave the smallest files on every natural image measured, N = 3 now
 // and then for ctxcodec; one round always beat two.
 constexpr int kFewestProjections = 2;
-// A trial holds about 32 bytes a pixel at its peak (image, projection
-// buffers, stream): the trials at once are as many as this budget holds, so
-// that a large image is tried one setting at a time (each on every thread)
-// and a small one all side by side.
-constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
-constexpr double kTrialBytesPerPixel = 32.0;
+
+// The pruning rule. Each setting's estimate (its ints times their
+// zeroth-order entropy) is measured first, far cheaper than its file (no
+// range coder, no file, no decoding of it). ctxcodec N = 2's file is always
+// coded: it was the smallest on 14 of 15 natural images. Another setting's
+// file is coded only when its estimate is at most a margin of that one's:
+// - another ctxcodec setting's file keeps the same ratio to its estimate as
+//   the first's (the same coder of the stream): it may win when its
+//   estimate is no larger;
+// - a single-pass coder's file came out 0.85 to 1.0 of its estimate on the
+//   corpus of 15 natural images, ctxcodec's 0.83 to 1.0 but lower on the
+//   same image: a single-pass file came within 1 % of ctxcodec's only where
+//   its estimate was below 0.966 of ctxcodec's (the smallest won at 0.914),
+//   on data/shapes.png at 0.975 (a small image, whose file is above its
+//   estimate). 0.98 keeps every such file and codes 25 of the corpus's 210
+//   files (bench/auto_choice_bench.cpp measures it; measure again when a
+//   coder's file changes).
+constexpr double kSameCoderMargin = 1.0;
+constexpr double kOtherCoderMargin = 0.98;
+
+// Estimates are measured on the image's centre, at most this many pixels
+// each way, so that a large image's choice costs no more than a 512 by 512
+// image's; the image itself when it is no larger.
+constexpr int kSampleSide = 512;
+
+// A setting holds about 32 bytes a pixel at its peak (image, projection
+// buffers, stream): the settings run at once are as many as this budget
+// holds, so that a large image's files are coded one at a time (each on
+// every thread) and small ones side by side.
+constexpr double kBudgetBytes = 128.0 * 1024 * 1024;
+constexpr double kBytesPerPixel = 32.0;
 
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
     std::exception_ptr refusal;
 };
 
-// One setting coded; a single-pass coder refused at the smallest N (caliccode
-// pairs its directions from N = 3) is tried once more at the next.
-Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool nextN) {
+// A single-pass coder refused at the smallest N (caliccode pairs its
+// directions from N = 3) is tried once more at the next.
+int Attempts(const mojette::CoderRequest& r, const AutoLimits& limits) {
+    return limits.N == 0 && r.coder != mojette::Coder::ctxcodec ? 2 : 1;
+}
+
+Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, int attempts) {
     Trial t;
-    for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++request.N) {
+    for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
         try {
             AutoChoice c;
             c.request = request;
@@ -44,6 +74,88 @@ Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool ne
         }
     }
     return t;
+}
+
+struct Estimate {
+    bool known = false;  // false: refused at every N tried on the sample
+    double bits = 0;
+};
+
+// The pixels estimates are measured on: the image, or its centre.
+struct Sample {
+    const int* pixels = nullptr;
+    int width = 0, height = 0;
+    bool whole = true;
+    std::vector<int> crop;
+};
+
+Sample SampleOf(const int* pixels, int width, int height) {
+    Sample s{pixels, std::min(width, kSampleSide), std::min(height, kSampleSide), true, {}};
+    if (s.width == width && s.height == height) return s;
+    s.whole = false;
+    s.crop.resize(static_cast<std::size_t>(s.width) * s.height);
+    const int left = (width - s.width) / 2, top = (height - s.height) / 2;
+    for (int y = 0; y < s.height; ++y) {
+        const int* row = pixels + static_cast<long>(top + y) * width + left;
+        std::copy(row, row + s.width, s.crop.begin() + static_cast<long>(y) * s.width);
+    }
+    s.pixels = s.crop.data();
+    return s;
+}
+
+Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, int attempts) {
+    request.P = s.width;
+    request.Q = s.height;
+    for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
+        try {
+            return {true, EstimateBits(request, s.pixels, maxval)};
+        } catch (const FatalError&) {
+        }
+    }
+    return {};
+}
+
+// task(k) for k < count, as many at once as the budget holds for an image
+// of `pixels` (each then on one thread), or one after another on every
+// thread: a setting's file and estimate are the same on any thread count.
+void SideBySide(long count, double pixels, const std::function<void(long)>& task) {
+    const int atOnce = static_cast<int>(std::max(1.0, kBudgetBytes / (kBytesPerPixel * pixels)));
+    if (atOnce <= 1 || count <= 1) {
+        for (long k = 0; k < count; ++k) task(k);
+        return;
+    }
+    const parallel::ScopedThreadCount bounded(std::min(parallel::ThreadCount(), atOnce));
+    parallel::ForBlocks(count, 1, [&](long begin, long end) {
+        for (long k = begin; k < end; ++k) task(k);
+    });
+}
+
+// Which settings' files are coded: every one, or the first and those its
+// estimate and theirs let through. The first's file of a whole-image sample
+// is coded beside the estimates, its estimate read from it.
+std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, const int* pixels, int width,
+                         int height, int maxval, const AutoLimits& limits, std::vector<Trial>& files) {
+    const long n = static_cast<long>(candidates.size());
+    std::vector<bool> coded(candidates.size(), true);
+    if (limits.everySetting || n <= 1) return coded;
+    const Sample sample = SampleOf(pixels, width, height);
+    std::vector<Estimate> estimates(candidates.size());
+    SideBySide(n, static_cast<double>(sample.width) * sample.height, [&](long k) {
+        const int attempts = Attempts(candidates[k], limits);
+        if (k == 0 && sample.whole) {
+            files[0] = Code(candidates[0], pixels, maxval, attempts);
+            if (files[0].kept) estimates[0] = {true, files[0].kept->figures.estimateBits};
+        } else {
+            estimates[k] = EstimateOn(sample, candidates[k], maxval, attempts);
+        }
+    });
+    if (!sample.whole) files[0] = Code(candidates[0], pixels, maxval, Attempts(candidates[0], limits));
+    coded[0] = false;  // coded already
+    // Without the first's estimate nothing is known to beat: every other file is coded.
+    for (long k = 1; k < n; ++k)
+        coded[k] = !estimates[0].known || !estimates[k].known ||
+                   MayWin(candidates[k], estimates[k].bits, estimates[0].bits);
+    return coded;
 }
 
 }  // namespace
@@ -72,41 +184,39 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     return list;
 }
 
+bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits) {
+    const double margin = setting.coder == mojette::Coder::ctxcodec ? kSameCoderMargin : kOtherCoderMargin;
+    return estimateBits <= margin * firstEstimateBits;
+}
+
 AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
-    std::vector<Trial> trials(candidates.size());
-    const double area = static_cast<double>(width) * height;
-    const int atOnce = static_cast<int>(std::max(1.0, kTrialBudgetBytes / (kTrialBytesPerPixel * area)));
-    // Settings side by side, each on one thread, or one at a time on every
-    // thread: a setting's file is the same on any thread count.
-    auto code = [&](long k) {
-        const mojette::CoderRequest& r = candidates[k];
-        trials[k] = Code(r, pixels, maxval, limits.N == 0 && r.coder != mojette::Coder::ctxcodec);
-    };
-    if (atOnce <= 1) {
-        for (long k = 0; k < static_cast<long>(candidates.size()); ++k) code(k);
-    } else {
-        const parallel::ScopedThreadCount bounded(std::min(parallel::ThreadCount(), atOnce));
-        parallel::ForBlocks(static_cast<long>(candidates.size()), 1, [&](long begin, long end) {
-            for (long k = begin; k < end; ++k) code(k);
-        });
-    }
+    std::vector<Trial> files(candidates.size());
+    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits, files);
+    std::vector<long> chosen;
+    for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
+        if (toCode[k]) chosen.push_back(k);
+    SideBySide(static_cast<long>(chosen.size()), static_cast<double>(width) * height, [&](long j) {
+        const long k = chosen[j];
+        files[k] = Code(candidates[k], pixels, maxval, Attempts(candidates[k], limits));
+    });
     // The first of equal files, in the list's order: the same choice on any thread count.
     Trial* best = nullptr;
     int tried = 0;
-    for (Trial& t : trials) {
+    for (Trial& t : files) {
         if (!t.kept) continue;
         ++tried;
         if (!best || t.kept->file.size() < best->kept->file.size()) best = &t;
     }
     if (!best) {
-        for (const Trial& t : trials)
+        for (const Trial& t : files)
             if (t.refusal) std::rethrow_exception(t.refusal);
         Fatal("ERROR: no coder codes a %d by %d image.\n", width, height);
     }
-    AutoChoice chosen = std::move(*best->kept);
-    chosen.tried = tried;
-    return chosen;
+    AutoChoice result = std::move(*best->kept);
+    result.considered = static_cast<int>(candidates.size());
+    result.tried = tried;
+    return result;
 }
 
 }  // namespace codec

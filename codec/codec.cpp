@@ -30,6 +30,12 @@ std::vector<int> DecodeStreamInts(const FileHeader& h, const std::uint8_t* coded
 
 }  // namespace
 
+void CheckGreyLevels(const int* pixels, long count, int maxval) {
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+}
+
 void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) {
     if (width < 1 || height < 1) Fatal("ERROR: an image of %d by %d pixels cannot be coded.\n", width, height);
     if (maxval < 1 || maxval > 255)
@@ -48,9 +54,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
                                       EncodeFigures* figures) {
     CheckEncodeArguments(width, height, N, rounds, maxval);
     const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    CheckGreyLevels(pixels, count, maxval);
 
     const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, width, height, N, rounds);
     const long ints = static_cast<long>(stream.ints.size());
@@ -89,6 +93,16 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int*
                                       EncodeFigures* figures) {
     if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
+}
+
+double EstimateBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
+    if (r.coder != mojette::Coder::ctxcodec)
+        return EstimateSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval);
+    CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    CheckGreyLevels(pixels, static_cast<long>(r.P) * r.Q, maxval);
+    const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, r.P, r.Q, r.N, r.modeOrRounds);
+    const long ints = static_cast<long>(stream.ints.size());
+    return static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
 }
 
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {

@@ -46,6 +46,9 @@ struct EncodeFigures {
 // caller checks against an image file's header before it reads the pixels.
 void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval);
 
+// Refuses a pixel outside 0 .. maxval, naming the first.
+void CheckGreyLevels(const int* pixels, long count, int maxval);
+
 // Codes a width by height image of grey levels 0 .. maxval (maxval 1 .. 255)
 // with N projections over `rounds` rounds, as ctxcodec does.
 std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,
@@ -60,6 +63,12 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, cons
                                       EncodeFigures* figures = nullptr);
 // Refuses what that call would refuse, from the figures alone.
 void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
+
+// The estimate that call reports (EncodeFigures::estimateBits: ctxcodec's
+// stream or a single-pass coder's residuals, ints times their zeroth-order
+// entropy), without the range coder or a file: what the encoder's own
+// choice compares settings by. The same refusals.
+double EstimateBits(const mojette::CoderRequest& request, const int* pixels, int maxval = 255);
 
 // `figures`, when given, receives the stream's ints and estimate and the
 // file's sizes as the encoder's did.

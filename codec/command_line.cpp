@@ -36,9 +36,12 @@ constexpr const char* kEncodeUsage =
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
-    "  --coder NAME  auto (default): the smallest file of ctxcodec at N = 2 and 3 over one\n"
-    "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
-    "                (caliccode 3), coded side by side; -n, -r and --mode fix what they name;\n"
+    "  --coder NAME  auto (default): chooses among ctxcodec at N = 2 and 3 over one round\n"
+    "                and every single-pass coder below, INTRA and INTER, at N = 2 (caliccode\n"
+    "                3): estimates each (on the centre 512 x 512 of a larger image), codes\n"
+    "                ctxcodec N = 2's file, and the file of each other setting whose estimate\n"
+    "                is at most ctxcodec N = 2's (ctxcodec) or 0.98 of it (single-pass),\n"
+    "                and keeps the smallest file; -n, -r and --mode fix what they name;\n"
     "                or ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2,\n"
     "                stcode or stdcode: their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
@@ -297,8 +300,8 @@ int EncodeMain(int argc, char** argv) {
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
         if (a.autoChoice)
-            std::printf("chosen    %s: the smallest of %d files tried (--coder auto)\n", SettingText(r).c_str(),
-                        chosen.tried);
+            std::printf("chosen    %s (--coder auto: %d settings estimated, %d file%s coded, the smallest kept)\n",
+                        SettingText(r).c_str(), chosen.considered, chosen.tried, chosen.tried == 1 ? "" : "s");
         if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);

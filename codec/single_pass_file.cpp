@@ -61,25 +61,35 @@ struct Side {
     std::size_t bytes = 0;
 };
 
-std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
-                                          const std::vector<int>& side, double& estimate, Side& sideCost) {
-    std::vector<std::uint8_t> bytes;
-    ResidualEncoder out(bytes, kContexts);
-    estimate = 0;
+// The programs' figure of the residuals, in bits: INTRA the entropy of every
+// bin together, INTER the sum of each projection's, in the order they are coded.
+double ResidualEstimate(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots) {
+    double bits = 0;
     std::vector<int> all;
     for (int step = 0; step < layout.N; ++step) {
         const int i = ProjectionAt(step, layout.N, mode);
         const int* slot = slots.data() + i * layout.stride;
         const long bins = layout.bins[i];
-        for (long b = 0; b < bins; ++b) out.put(slot[b], ActivityContext(slot, b, layout.rowLengths[i]));
-        // The programs' figure: INTRA the entropy of every bin together, INTER each projection's.
         if (mode == kInterMode) {
-            estimate += static_cast<double>(bins) * Entropy(slot, bins);
+            bits += static_cast<double>(bins) * Entropy(slot, bins);
         } else {
             all.insert(all.end(), slot, slot + bins);
         }
     }
-    if (mode == kIntraMode) estimate = static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
+    if (mode == kInterMode) return bits;
+    return static_cast<double>(all.size()) * Entropy(all.data(), static_cast<long>(all.size()));
+}
+
+std::vector<std::uint8_t> EncodeResiduals(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots,
+                                          const std::vector<int>& side, Side& sideCost) {
+    std::vector<std::uint8_t> bytes;
+    ResidualEncoder out(bytes, kContexts);
+    for (int step = 0; step < layout.N; ++step) {
+        const int i = ProjectionAt(step, layout.N, mode);
+        const int* slot = slots.data() + i * layout.stride;
+        const long bins = layout.bins[i];
+        for (long b = 0; b < bins; ++b) out.put(slot[b], ActivityContext(slot, b, layout.rowLengths[i]));
+    }
     // What the side information takes: the bytes the range coder has let out
     // while it was coded (a byte or two off the exact cost).
     const std::size_t residualBytes = bytes.size();
@@ -143,15 +153,13 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     CheckSinglePassArguments(coder, mode, width, height, N, maxval);
     const mojette::FileCoder& c = *FileOf(coder);
     const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    CheckGreyLevels(pixels, count, maxval);
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    double estimate = 0;
+    const double estimate = ResidualEstimate(layout, mode, slots);
     Side sideCost;
-    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, estimate, sideCost);
+    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, mode, slots, side, sideCost);
     const long ints = StreamInts(layout);
 
     FileHeader header;
@@ -188,6 +196,16 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
         figures->sideBytes = sideCost.bytes;
     }
     return file;
+}
+
+double EstimateSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N, int maxval) {
+    CheckSinglePassArguments(coder, mode, width, height, N, maxval);
+    const mojette::FileCoder& c = *FileOf(coder);
+    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
+    const mojette::FileLayout layout = c.layout(mode, width, height, N);
+    std::vector<int> slots, side;
+    c.predict(mode, pixels, width, height, N, slots, side);
+    return ResidualEstimate(layout, mode, slots);
 }
 
 Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "codec/container.hpp"
 #include "lib/fatal.hpp"
 #include "parallel/threads.hpp"
@@ -15,30 +18,87 @@ namespace {
 using codec::AutoLimits;
 using codec_testing::TestImage;
 
-// The smallest file of the candidates coded one by one, a single-pass coder
-// refused at its N tried again at the next, as the choice does.
-std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits) {
-    std::size_t smallest = 0;
-    for (mojette::CoderRequest r : codec::AutoCandidates(image.width, image.height, limits)) {
-        const bool nextN = limits.N == 0 && r.coder != mojette::Coder::ctxcodec;
-        for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++r.N) {
-            try {
-                const std::size_t bytes = codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
-                if (smallest == 0 || bytes < smallest) smallest = bytes;
-                break;
-            } catch (const FatalError&) {
-            }
+// A setting's file or estimate, a single-pass coder refused at its N tried
+// again at the next, as the choice does; nullopt when refused at both.
+template <typename Measure>
+auto ByHand(mojette::CoderRequest r, const AutoLimits& limits, Measure&& measure)
+    -> std::optional<decltype(measure(r))> {
+    const bool nextN = limits.N == 0 && r.coder != mojette::Coder::ctxcodec;
+    for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++r.N) {
+        try {
+            return measure(r);
+        } catch (const FatalError&) {
         }
+    }
+    return std::nullopt;
+}
+
+// The smallest file of the settings coded one by one: all of them, or those
+// whose estimates on `sample` (the image, or the centre the choice measures)
+// the pruning rule lets through, the first always.
+std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, const TestImage* sample = nullptr) {
+    const std::vector<mojette::CoderRequest> list = codec::AutoCandidates(image.width, image.height, limits);
+    auto estimate = [&](mojette::CoderRequest r) {
+        return ByHand(r, limits, [&](mojette::CoderRequest s) {
+            s.P = sample->width;
+            s.Q = sample->height;
+            return codec::EstimateBits(s, sample->pixels.data(), sample->maxval);
+        });
+    };
+    const std::optional<double> first = sample ? estimate(list[0]) : std::nullopt;
+    std::size_t smallest = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (first && k > 0) {
+            const std::optional<double> own = estimate(list[k]);
+            if (own && !codec::MayWin(list[k], *own, *first)) continue;
+        }
+        const auto bytes = ByHand(list[k], limits, [&](const mojette::CoderRequest& r) {
+            return codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
+        });
+        if (bytes && (smallest == 0 || *bytes < smallest)) smallest = *bytes;
     }
     return smallest;
 }
 
-TEST(EncodeAuto, KeepsTheSmallestFileOfItsSettingsOnAnyThreadCount) {
+const AutoLimits kLimits[] = {{}, {4, 0, -1}, {0, 2, -1}, {0, 0, codec::kInterMode}, {3, 0, codec::kIntraMode}};
+
+TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyThreadCount) {
+    // The smooth image, where single-pass coders win, and a strip wider than
+    // the estimates' sample, measured on its centre 512 columns.
+    const TestImage strip{"strip 530x14", 530, 14, testing_support::SmoothImage(530, 14)};
+    TestImage centre{"centre 512x14", 512, 14, {}};
+    for (int y = 0; y < 14; ++y)
+        centre.pixels.insert(centre.pixels.end(), strip.pixels.begin() + y * 530 + 9, strip.pixels.begin() + y * 530 + 521);
+    const std::pair<TestImage, TestImage> images[] = {
+        {codec_testing::CameraCrop(100, 200, 96, 80), codec_testing::CameraCrop(100, 200, 96, 80)},
+        {{"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)},
+         {"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)}},
+        {strip, centre}};
+    for (const auto& [image, sample] : images) {
+        for (const AutoLimits& l : kLimits) {
+            const std::size_t smallest = SmallestByHand(image, l, &sample);
+            const std::size_t everySetting = SmallestByHand(image, l);
+            std::vector<std::uint8_t> first;
+            for (int threads : {1, 4}) {
+                const parallel::ScopedThreadCount count(threads);
+                const codec::AutoChoice c = codec::EncodeAuto(image.pixels.data(), image.width, image.height,
+                                                              image.maxval, l);
+                EXPECT_EQ(c.file.size(), smallest) << image.name << ", N " << l.N << ", rounds " << l.rounds;
+                EXPECT_GE(c.file.size(), everySetting) << image.name;
+                if (first.empty()) first = c.file;
+                EXPECT_EQ(c.file, first) << image.name << " on " << threads << " threads";
+            }
+            EXPECT_EQ(codec::DecodeImage(first).pixels, image.pixels) << image.name;
+        }
+    }
+}
+
+TEST(EncodeAuto, EverySettingKeepsTheSmallestFileOfAllOnAnyThreadCount) {
     const TestImage images[] = {codec_testing::CameraCrop(100, 200, 96, 80), codec_testing::CameraCrop(300, 40, 15, 26),
                                 {"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)}};
-    const AutoLimits limits[] = {{}, {4, 0, -1}, {0, 2, -1}, {0, 0, codec::kInterMode}, {3, 0, codec::kIntraMode}};
     for (const TestImage& image : images) {
-        for (const AutoLimits& l : limits) {
+        for (AutoLimits l : kLimits) {
+            l.everySetting = true;
             const std::size_t smallest = SmallestByHand(image, l);
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
@@ -46,8 +106,12 @@ TEST(EncodeAuto, KeepsTheSmallestFileOfItsSettingsOnAnyThreadCount) {
                 const codec::AutoChoice c = codec::EncodeAuto(image.pixels.data(), image.width, image.height,
                                                               image.maxval, l);
                 EXPECT_EQ(c.file.size(), smallest) << image.name << ", N " << l.N << ", rounds " << l.rounds;
-                if (l.N > 0) EXPECT_EQ(c.request.N, l.N);
-                if (l.rounds > 0) EXPECT_EQ(c.request.coder, mojette::Coder::ctxcodec);
+                if (l.N > 0) {
+                    EXPECT_EQ(c.request.N, l.N);
+                }
+                if (l.rounds > 0) {
+                    EXPECT_EQ(c.request.coder, mojette::Coder::ctxcodec);
+                }
                 if (l.mode >= 0) {
                     EXPECT_NE(c.request.coder, mojette::Coder::ctxcodec);
                     EXPECT_EQ(c.request.modeOrRounds, l.mode);
