@@ -35,7 +35,7 @@ Timed Choose(const std::vector<int>& pixels, const PgmHeader& h, bool everySetti
     codec::AutoLimits limits;
     limits.everySetting = everySetting;
     const auto start = std::chrono::steady_clock::now();
-    Timed t{codec::EncodeAuto(pixels.data(), h.width, h.height, h.maxval, limits), 0};
+    Timed t{codec::EncodeAuto(pixels, h.width, h.height, h.maxval, limits), 0};
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return t;
 }

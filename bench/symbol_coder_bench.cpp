@@ -75,7 +75,7 @@ const Stream& CameraStream(int N, int rounds) {
     Stream& s = streams[{N, rounds}];
     if (s.ints.empty()) {
         const Gray g = Camera();
-        s.ints = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds).ints;
+        s.ints = ctxcodec::EncodeStream(g.pixels, g.width, g.height, N, rounds).ints;
         s.layout = codec::LayoutOf(g.width, g.height, N, rounds);
     }
     return s;
@@ -230,7 +230,7 @@ void PrintSizes(const std::vector<std::string>& paths) {
         std::string name = path.substr(path.find_last_of('/') + 1);
         std::printf("%-22s %9.0f", name.c_str(), pixels);
         for (const auto& [N, rounds] : {std::pair{2, 1}, {8, 2}}) {
-            const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds);
+            const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(g.pixels, g.width, g.height, N, rounds);
             const long count = static_cast<long>(stream.ints.size());
             const codec::StreamLayout layout = codec::LayoutOf(g.width, g.height, N, rounds);
             const double v1 = (codec::EncodeInts(stream.ints.data(), count, layout).size() + kHeader) * 8 / pixels;

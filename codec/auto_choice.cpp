@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
@@ -48,6 +49,10 @@ constexpr int kSampleSide = 512;
 // every thread) and small ones side by side.
 constexpr double kBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kBytesPerPixel = 32.0;
+// The estimates of a large image's centre run beside the image's own
+// pixels and before its files: a smaller budget keeps their peak below the
+// file's (at 2048 x 2048, 4 at once: about 16 MiB beside 16 MiB of pixels).
+constexpr double kSampleBudgetBytes = 32.0 * 1024 * 1024;
 
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
@@ -60,13 +65,17 @@ int Attempts(const mojette::CoderRequest& r, const AutoLimits& limits) {
     return limits.N == 0 && r.coder != mojette::Coder::ctxcodec ? 2 : 1;
 }
 
-Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, int attempts) {
+// A setting's file; `take` hands the pixels over to ctxcodec, for the last
+// file coded.
+Trial Code(mojette::CoderRequest request, std::vector<int>& pixels, int maxval, int attempts, bool take = false) {
     Trial t;
     for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
         try {
             AutoChoice c;
             c.request = request;
-            c.file = EncodeImage(request, pixels, maxval, &c.figures);
+            c.file = take && request.coder == mojette::Coder::ctxcodec
+                         ? EncodeImage(request, std::move(pixels), maxval, &c.figures)
+                         : EncodeImage(request, pixels.data(), maxval, &c.figures);
             t.kept = std::move(c);
             return t;
         } catch (const FatalError&) {
@@ -115,11 +124,11 @@ Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, 
     return {};
 }
 
-// task(k) for k < count, as many at once as the budget holds for an image
-// of `pixels` (each then on one thread), or one after another on every
+// task(k) for k < count, as many at once as `budget` holds for an image of
+// `pixels` (each then on one thread), or one after another on every
 // thread: a setting's file and estimate are the same on any thread count.
-void SideBySide(long count, double pixels, const std::function<void(long)>& task) {
-    const int atOnce = static_cast<int>(std::max(1.0, kBudgetBytes / (kBytesPerPixel * pixels)));
+void SideBySide(long count, double pixels, const std::function<void(long)>& task, double budget = kBudgetBytes) {
+    const int atOnce = static_cast<int>(std::max(1.0, budget / (kBytesPerPixel * pixels)));
     if (atOnce <= 1 || count <= 1) {
         for (long k = 0; k < count; ++k) task(k);
         return;
@@ -130,15 +139,16 @@ void SideBySide(long count, double pixels, const std::function<void(long)>& task
     });
 }
 
-// Which settings' files are coded: every one, or the first and those its
-// estimate and theirs let through. The first's file of a whole-image sample
-// is coded beside the estimates, its estimate read from it.
-std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, const int* pixels, int width,
+// Which settings' files are still to code: every one, or those the
+// estimates let through, the first always. The first's file of a
+// whole-image sample is coded beside the estimates, its estimate read from
+// it; a crop's is left to code with the others.
+std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, std::vector<int>& pixels, int width,
                          int height, int maxval, const AutoLimits& limits, std::vector<Trial>& files) {
     const long n = static_cast<long>(candidates.size());
-    std::vector<bool> coded(candidates.size(), true);
-    if (limits.everySetting || n <= 1) return coded;
-    const Sample sample = SampleOf(pixels, width, height);
+    std::vector<bool> toCode(candidates.size(), true);
+    if (limits.everySetting || n <= 1) return toCode;
+    const Sample sample = SampleOf(pixels.data(), width, height);
     std::vector<Estimate> estimates(candidates.size());
     SideBySide(n, static_cast<double>(sample.width) * sample.height, [&](long k) {
         const int attempts = Attempts(candidates[k], limits);
@@ -148,14 +158,13 @@ std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, c
         } else {
             estimates[k] = EstimateOn(sample, candidates[k], maxval, attempts);
         }
-    });
-    if (!sample.whole) files[0] = Code(candidates[0], pixels, maxval, Attempts(candidates[0], limits));
-    coded[0] = false;  // coded already
+    }, sample.whole ? kBudgetBytes : kSampleBudgetBytes);
+    toCode[0] = !sample.whole;
     // Without the first's estimate nothing is known to beat: every other file is coded.
     for (long k = 1; k < n; ++k)
-        coded[k] = !estimates[0].known || !estimates[k].known ||
-                   MayWin(candidates[k], estimates[k].bits, estimates[0].bits);
-    return coded;
+        toCode[k] = !estimates[0].known || !estimates[k].known ||
+                    MayWin(candidates[k], estimates[k].bits, estimates[0].bits);
+    return toCode;
 }
 
 }  // namespace
@@ -189,17 +198,25 @@ bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double fi
     return estimateBits <= margin * firstEstimateBits;
 }
 
-AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
+AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval, const AutoLimits& limits) {
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
+    if (static_cast<long>(pixels.size()) != static_cast<long>(width) * height)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
     std::vector<Trial> files(candidates.size());
     const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits, files);
-    std::vector<long> chosen;
+    std::vector<long> left;
     for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
-        if (toCode[k]) chosen.push_back(k);
-    SideBySide(static_cast<long>(chosen.size()), static_cast<double>(width) * height, [&](long j) {
-        const long k = chosen[j];
-        files[k] = Code(candidates[k], pixels, maxval, Attempts(candidates[k], limits));
-    });
+        if (toCode[k]) left.push_back(k);
+    // A large image's usual case, ctxcodec N = 2's file alone, takes the
+    // pixels over: no copy of them stays beside the coder's buffers.
+    if (left.size() == 1) {
+        files[left[0]] = Code(candidates[left[0]], pixels, maxval, Attempts(candidates[left[0]], limits), true);
+    } else {
+        SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
+            const long k = left[j];
+            files[k] = Code(candidates[k], pixels, maxval, Attempts(candidates[k], limits));
+        });
+    }
     // The first of equal files, in the list's order: the same choice on any thread count.
     Trial* best = nullptr;
     int tried = 0;

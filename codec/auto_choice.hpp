@@ -45,7 +45,9 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
 // setting's (in bits, measured on the same pixels): the pruning rule.
 bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits);
 
-// Throws the first setting's FatalError when the image allows none of them.
-AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits);
+// The choice for width * height pixels, row by row, which a caller done with
+// them moves in: the last file coded may take them over. Throws the first
+// setting's FatalError when the image allows none of them.
+AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval, const AutoLimits& limits);
 
 }  // namespace codec

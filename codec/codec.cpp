@@ -50,16 +50,13 @@ void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) 
     single::CheckBufferSizes(P, Q, N, ctxcodec::PlanRounds(P, Q, N, rounds).largestStride);
 }
 
-std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
+std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int height, int N, int rounds, int maxval,
                                       EncodeFigures* figures) {
     CheckEncodeArguments(width, height, N, rounds, maxval);
     const long count = static_cast<long>(width) * height;
-    CheckGreyLevels(pixels, count, maxval);
-
-    const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, width, height, N, rounds);
-    const long ints = static_cast<long>(stream.ints.size());
-    const StreamLayout layout = LayoutOf(width, height, N, rounds);
-    const std::vector<std::uint8_t> coded = EncodeSymbolInts(stream.ints.data(), ints, layout);
+    if (static_cast<long>(pixels.size()) != count)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
+    CheckGreyLevels(pixels.data(), count, maxval);
 
     FileHeader header;
     header.width = width;
@@ -67,18 +64,34 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     header.maxval = maxval;
     header.N = N;
     header.rounds = rounds;
-    header.onSide = stream.transposed;
-    header.streamInts = static_cast<std::uint64_t>(ints);
-    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
-    // The decoder's checks, so that no file is written that it would refuse.
-    ReadHeader(file.data(), file.size());
+    // Taken before the coder takes the pixels over.
+    header.samplesCrc = SamplesCrc(pixels.data(), count);
+    ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(std::move(pixels), width, height, N, rounds);
+    const long ints = static_cast<long>(stream.ints.size());
+    const StreamLayout layout = LayoutOf(width, height, N, rounds);
+    const std::vector<std::uint8_t> coded = EncodeSymbolInts(stream.ints.data(), ints, layout);
     if (figures) {
         figures->streamInts = ints;
         figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+    }
+    header.onSide = stream.transposed;
+    header.streamInts = static_cast<std::uint64_t>(ints);
+    std::vector<int>().swap(stream.ints);  // coded: it goes before the file is had
+    std::vector<std::uint8_t> file = ContainerFile(header, coded);
+    // The decoder's checks, so that no file is written that it would refuse.
+    ReadHeader(file.data(), file.size());
+    if (figures) {
         figures->codedBytes = coded.size();
         figures->fileBytes = file.size();
     }
     return file;
+}
+
+std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                      EncodeFigures* figures) {
+    CheckEncodeArguments(width, height, N, rounds, maxval);
+    const long count = static_cast<long>(width) * height;
+    return EncodeImage(std::vector<int>(pixels, pixels + count), width, height, N, rounds, maxval, figures);
 }
 
 void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
@@ -95,12 +108,24 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int*
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
 }
 
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, std::vector<int>&& pixels, int maxval,
+                                      EncodeFigures* figures) {
+    if (r.coder == mojette::Coder::ctxcodec)
+        return EncodeImage(std::move(pixels), r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    CheckEncodeArguments(r, maxval);
+    if (static_cast<long>(pixels.size()) != static_cast<long>(r.P) * r.Q)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), r.P, r.Q);
+    return EncodeSinglePass(r.coder, r.modeOrRounds, pixels.data(), r.P, r.Q, r.N, maxval, figures);
+}
+
 double EstimateBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
     if (r.coder != mojette::Coder::ctxcodec)
         return EstimateSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval);
     CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
-    CheckGreyLevels(pixels, static_cast<long>(r.P) * r.Q, maxval);
-    const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, r.P, r.Q, r.N, r.modeOrRounds);
+    const long count = static_cast<long>(r.P) * r.Q;
+    CheckGreyLevels(pixels, count, maxval);
+    const ctxcodec::EncodedStream stream =
+        ctxcodec::EncodeStream(std::vector<int>(pixels, pixels + count), r.P, r.Q, r.N, r.modeOrRounds);
     const long ints = static_cast<long>(stream.ints.size());
     return static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
 }

@@ -54,6 +54,12 @@ void CheckGreyLevels(const int* pixels, long count, int maxval);
 std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,
                                       int rounds = kDefaultRounds, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
+// The same from pixels the coder takes over (width * height of them): a
+// caller done with its image moves it in, so that no copy of it stays
+// beside the coder's buffers.
+std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int height, int N = kDefaultProjections,
+                                      int rounds = kDefaultRounds, int maxval = 255,
+                                      EncodeFigures* figures = nullptr);
 
 // Codes the image with the coder of `request`, as RunCoder is given it (P
 // the width, Q the height, N, and ctxcodec's rounds or a single-pass coder's
@@ -61,6 +67,9 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 // writes a file (codec/single_pass_file.hpp).
 std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, const int* pixels, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
+// The same from pixels ctxcodec takes over (a single-pass coder only reads them).
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, std::vector<int>&& pixels,
+                                      int maxval = 255, EncodeFigures* figures = nullptr);
 // Refuses what that call would refuse, from the figures alone.
 void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/auto_choice.hpp"
@@ -255,7 +256,7 @@ int Run(const char* program, const char* usage, Body&& body) {
 // -v: the stream, ctxcodec's estimate and the file, the same lines for both programs.
 void PrintFigures(const Image& image, const EncodeFigures& figures,
                   const char* estimateOf = "ctxcodec's entropy of the stream") {
-    const double pixels = static_cast<double>(image.pixels.size());
+    const double pixels = static_cast<double>(image.width) * image.height;
     const double estimate = figures.estimateBits / 8.0;
     std::printf("stream    %ld ints\n", figures.streamInts);
     if (estimate <= 0) {
@@ -286,13 +287,14 @@ int EncodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, true);
         if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const Image image = ReadImage(a.files[0], a);
+        Image image = ReadImage(a.files[0], a);
+        // The pixels go to the coder, which may take them over as its own buffer.
         AutoChoice chosen;
         if (a.autoChoice) {
-            chosen = EncodeAuto(image.pixels.data(), image.width, image.height, image.maxval, LimitsOf(a));
+            chosen = EncodeAuto(std::move(image.pixels), image.width, image.height, image.maxval, LimitsOf(a));
         } else {
             chosen.request = RequestOf(a, image.width, image.height);
-            chosen.file = EncodeImage(chosen.request, image.pixels.data(), image.maxval, &chosen.figures);
+            chosen.file = EncodeImage(chosen.request, std::move(image.pixels), image.maxval, &chosen.figures);
         }
         const std::vector<std::uint8_t>& file = chosen.file;
         const EncodeFigures& figures = chosen.figures;

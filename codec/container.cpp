@@ -101,10 +101,8 @@ void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
 }
 
-std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
-                                        const std::vector<std::uint8_t>& coded) {
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std::uint8_t>& coded) {
     header.codedBytes = coded.size();
-    header.samplesCrc = SamplesCrc(pixels, count);
     header.codedCrc = Crc32(coded.data(), coded.size());
     std::vector<std::uint8_t> file(kHeaderBytes + coded.size());
     WriteHeader(header, file.data());

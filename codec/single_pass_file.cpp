@@ -171,7 +171,8 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     header.N = N;
     header.rounds = 0;
     header.streamInts = static_cast<std::uint64_t>(ints);
-    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
+    header.samplesCrc = SamplesCrc(pixels, count);
+    std::vector<std::uint8_t> file = ContainerFile(header, coded);
 
     // The decoder's own run, so that no file is written that it would not
     // rebuild: a prediction that reads cells a decoder has yet to rebuild

@@ -81,7 +81,7 @@ TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyT
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
                 const parallel::ScopedThreadCount count(threads);
-                const codec::AutoChoice c = codec::EncodeAuto(image.pixels.data(), image.width, image.height,
+                const codec::AutoChoice c = codec::EncodeAuto(image.pixels, image.width, image.height,
                                                               image.maxval, l);
                 EXPECT_EQ(c.file.size(), smallest) << image.name << ", N " << l.N << ", rounds " << l.rounds;
                 EXPECT_GE(c.file.size(), everySetting) << image.name;
@@ -103,7 +103,7 @@ TEST(EncodeAuto, EverySettingKeepsTheSmallestFileOfAllOnAnyThreadCount) {
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
                 const parallel::ScopedThreadCount count(threads);
-                const codec::AutoChoice c = codec::EncodeAuto(image.pixels.data(), image.width, image.height,
+                const codec::AutoChoice c = codec::EncodeAuto(image.pixels, image.width, image.height,
                                                               image.maxval, l);
                 EXPECT_EQ(c.file.size(), smallest) << image.name << ", N " << l.N << ", rounds " << l.rounds;
                 if (l.N > 0) {
@@ -126,7 +126,7 @@ TEST(EncodeAuto, EverySettingKeepsTheSmallestFileOfAllOnAnyThreadCount) {
 
 TEST(EncodeAuto, AnImageNoSettingTakesIsRefusedWithTheFirstSettingsMessage) {
     const std::vector<int> pixels(6 * 2, 9);
-    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels.data(), 6, 2, 255, {}); });
+    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels, 6, 2, 255, {}); });
     EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
 }
 
