@@ -130,7 +130,11 @@ double EstimateBits(const mojette::CoderRequest& r, const int* pixels, int maxva
     return static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
 }
 
-Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
+namespace {
+
+// The image of a file; `owned`, when given, holds the file's bytes, which go
+// as soon as the stream's ints are decoded from them.
+Image Decode(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures, std::vector<std::uint8_t>* owned) {
     const FileHeader h = ReadHeader(bytes, size);
     const std::uint8_t* coded = bytes + kHeaderBytes;
     const std::size_t codedSize = size - kHeaderBytes;
@@ -145,6 +149,7 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
         std::vector<int> ints = DecodeStreamInts(h, coded, codedSize, layout);
+        if (owned) std::vector<std::uint8_t>().swap(*owned);
         if (figures && !ints.empty())
             estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
         image.pixels = ctxcodec::DecodeStream(std::move(ints), h.width, h.height, h.N, h.rounds);
@@ -166,6 +171,16 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
         figures->fileBytes = size;
     }
     return image;
+}
+
+}  // namespace
+
+Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
+    return Decode(bytes, size, figures, nullptr);
+}
+
+Image DecodeImage(std::vector<std::uint8_t>&& file, EncodeFigures* figures) {
+    return Decode(file.data(), file.size(), figures, &file);
 }
 
 }  // namespace codec

@@ -85,5 +85,8 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
 inline Image DecodeImage(const std::vector<std::uint8_t>& bytes, EncodeFigures* figures = nullptr) {
     return DecodeImage(bytes.data(), bytes.size(), figures);
 }
+// The same from a file's bytes it takes over: they go once the coded
+// stream is decoded from them, before the image is rebuilt.
+Image DecodeImage(std::vector<std::uint8_t>&& file, EncodeFigures* figures = nullptr);
 
 }  // namespace codec

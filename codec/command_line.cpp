@@ -25,6 +25,9 @@
 #if MOJETTE_PNG_INPUT
 #include "input/image_input.hpp"
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace codec {
 
@@ -231,9 +234,21 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The buffers of a run come and go in stages (the choice's estimates, then
+// a file's projections and stream, then the file): glibc raises its mmap
+// threshold to the size of the first large buffer freed and keeps later
+// ones of that size in its heap once freed, so that the stages' peaks add
+// up. A fixed threshold gives every large buffer back as it goes.
+void ReturnLargeBuffersAsTheyGo() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 // Runs a program body: its errors on standard error, status 1.
 template <typename Body>
 int Run(const char* program, const char* usage, Body&& body) {
+    ReturnLargeBuffersAsTheyGo();
     // A file-size limit then fails the write, which leaves what was there,
     // instead of ending the process halfway through it.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -324,9 +339,9 @@ int DecodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, false);
         if (PrintedInfo(a, "mojette-decode", kDecodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::uint8_t> file = ReadCodedFile(a.files[0]);
+        std::vector<std::uint8_t> file = ReadCodedFile(a.files[0]);
         EncodeFigures figures;
-        const Image image = DecodeImage(file, a.verbose ? &figures : nullptr);
+        const Image image = DecodeImage(std::move(file), a.verbose ? &figures : nullptr);
         const std::vector<std::uint8_t> pgm = BinaryPgm(image);
         ReplaceFile(a.files[1], pgm.data(), pgm.size());
         if (!a.verbose) return;

@@ -14,6 +14,7 @@
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
+#include "lib/image/zero_pages.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/program_main.hpp"
@@ -99,9 +100,14 @@ void Plan(Codec& c) {
     single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, c.plan.largestStride);
 }
 
-// The image and the projections; the decoder alone needs the projections only.
+// The image and the projections; the decoder alone needs the projections
+// only. The slots are sized for the round of the largest stride, with a
+// spare one that the last raster only ends in: the pages no round writes
+// (most of the spare slot, 1 in N + 1 of the buffer; slot tails past their
+// bins) cost no memory.
 void Allocate(Codec& c, long imageCells) {
     single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, 0);
+    ReleaseZeroPages(c.run.projections.data(), c.run.projections.size());
 }
 
 // Capacity for the stream of a planned run: `coded` ints of coded data, and
