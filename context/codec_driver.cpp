@@ -14,7 +14,7 @@
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
-#include "lib/image/zero_pages.hpp"
+#include "lib/image/page_release.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/program_main.hpp"
@@ -107,7 +107,7 @@ void Plan(Codec& c) {
 // bins) cost no memory.
 void Allocate(Codec& c, long imageCells) {
     single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, 0);
-    ReleaseZeroPages(c.run.projections.data(), c.run.projections.size());
+    ReleasePages(c.run.projections.data(), c.run.projections.size());
 }
 
 // Capacity for the stream of a planned run: `coded` ints of coded data, and
@@ -186,8 +186,8 @@ void StartStream(Codec& c, std::vector<int> pixels) {
 // One round of the coder: its data go to the stream after the data in use.
 long CodeRound(Codec& c, int flag) {
     RoundRun& run = c.run;
-    const context::StreamRound round{run.encoded, c.total, flag != 0, run.image.data(),
-                                     static_cast<long>(run.image.size())};
+    const context::StreamRound round{run.encoded,       c.total, flag != 0, run.image.data(),
+                                     static_cast<long>(run.image.size()), c.streamOnly};
     return context::CodecStreamRound(run.slots(), round, c.out(), &run.counts);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "parallel/threads.hpp"
 #include "tests/support/support.hpp"
 
 namespace {
@@ -27,6 +28,26 @@ TEST(CodecStream, DecodesWhatItEncoded) {
         EXPECT_FALSE(stream.ints.empty());
         EXPECT_EQ(ctxcodec::DecodeStream(stream.ints, c.P, c.Q, c.N, c.rounds), pixels)
             << c.P << "x" << c.Q << " N=" << c.N << " rounds=" << c.rounds;
+    }
+}
+
+// On more than one thread the last projection is coded beside the others and
+// its codes appended after theirs: the same ints as one after the other.
+TEST(CodecStream, TheSameStreamOnAnyThreadCount) {
+    const Case cases[] = {{40, 30, 2, 1, true}, {40, 30, 2, 3, true}, {33, 47, 5, 2, true}, {64, 48, 8, 1, false}};
+    for (const Case& c : cases) {
+        const std::vector<int> pixels =
+            c.noise ? testing_support::NoiseImage(c.P, c.Q, 11u) : testing_support::SmoothImage(c.P, c.Q);
+        std::vector<int> inTurn;
+        {
+            const parallel::ScopedThreadCount one(1);
+            inTurn = ctxcodec::EncodeStream(pixels, c.P, c.Q, c.N, c.rounds).ints;
+        }
+        for (int threads : {2, 4}) {
+            const parallel::ScopedThreadCount count(threads);
+            EXPECT_EQ(ctxcodec::EncodeStream(pixels, c.P, c.Q, c.N, c.rounds).ints, inTurn)
+                << c.P << "x" << c.Q << " N=" << c.N << " rounds=" << c.rounds << " on " << threads << " threads";
+        }
     }
 }
 

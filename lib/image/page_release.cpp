@@ -1,4 +1,4 @@
-#include "lib/image/zero_pages.hpp"
+#include "lib/image/page_release.hpp"
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 #include <unistd.h>
 #endif
 
-void ReleaseZeroPages(int* cells, std::size_t count) {
+void ReleasePages(int* cells, std::size_t count) {
 #if defined(__linux__)
     // Linux gives a private anonymous page back with MADV_DONTNEED and
     // fills it with zeros at its next use: heap memory is such a mapping.
