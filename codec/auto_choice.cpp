@@ -9,6 +9,7 @@
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
+#include "lib/image/page_release.hpp"
 #include "parallel/threads.hpp"
 
 namespace codec {
@@ -32,16 +33,29 @@ constexpr int kFewestProjections = 2;
 //   same image: a single-pass file came within 1 % of ctxcodec's only where
 //   its estimate was below 0.966 of ctxcodec's (the smallest won at 0.914),
 //   on data/shapes.png at 0.975 (a small image, whose file is above its
-//   estimate). 0.98 keeps every such file and codes 25 of the corpus's 210
+//   estimate). 0.98 keeps every such file and codes 24 of the corpus's 210
 //   files (bench/auto_choice_bench.cpp measures it; measure again when a
 //   coder's file changes).
 constexpr double kSameCoderMargin = 1.0;
 constexpr double kOtherCoderMargin = 0.98;
 
-// Estimates are measured on the image's centre, at most this many pixels
-// each way, so that a large image's choice costs no more than a 512 by 512
-// image's; the image itself when it is no larger.
-constexpr int kSampleSide = 512;
+// The estimates go through samples first: the image's centre, at most
+// `side` pixels each way, smallest first, then the image itself. A setting
+// goes on to the next only while its estimate on the sample, within
+// `slack`, says it may win (a small sample's estimates are noisier); its
+// file is coded only when its estimate on the whole image says so. The
+// smallest sample sorts out nearly every setting for a few milliseconds,
+// the next the few a small centre misleads, so that the image itself is
+// estimated only for the settings that stand a chance: a 2048 by 2048
+// image's choice costs about ctxcodec N = 2's file alone. (With a slack of
+// 1.02 on the 512 by 512 centre too, the tiled sample image sent a
+// single-pass setting on to be estimated whole, for 0.3 s, where without it
+// every corpus image kept its choice.)
+struct SampleStep {
+    int side;
+    double slack;
+};
+constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {512, 1.0}};
 
 // A setting holds about 32 bytes a pixel at its peak (image, projection
 // buffers, stream): the settings run at once are as many as this budget
@@ -49,10 +63,10 @@ constexpr int kSampleSide = 512;
 // every thread) and small ones side by side.
 constexpr double kBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kBytesPerPixel = 32.0;
-// The estimates of a large image's centre run beside the image's own
-// pixels and before its files: a smaller budget keeps their peak below the
-// file's (at 2048 x 2048, 4 at once: about 16 MiB beside 16 MiB of pixels).
-constexpr double kSampleBudgetBytes = 32.0 * 1024 * 1024;
+// The estimates of a sample run beside the image's own pixels and before
+// its files: a smaller budget keeps their peak below the file's (a 512 by
+// 512 sample 3 at once, about 20 MiB beside a 2048 by 2048 image's 16 MiB).
+constexpr double kSampleBudgetBytes = 24.0 * 1024 * 1024;
 
 struct Trial {
     std::optional<AutoChoice> kept;  // empty when the image allows the setting at no N tried
@@ -94,14 +108,12 @@ struct Estimate {
 struct Sample {
     const int* pixels = nullptr;
     int width = 0, height = 0;
-    bool whole = true;
     std::vector<int> crop;
 };
 
-Sample SampleOf(const int* pixels, int width, int height) {
-    Sample s{pixels, std::min(width, kSampleSide), std::min(height, kSampleSide), true, {}};
+Sample SampleOf(const int* pixels, int width, int height, int side) {
+    Sample s{pixels, std::min(width, side), std::min(height, side), {}};
     if (s.width == width && s.height == height) return s;
-    s.whole = false;
     s.crop.resize(static_cast<std::size_t>(s.width) * s.height);
     const int left = (width - s.width) / 2, top = (height - s.height) / 2;
     for (int y = 0; y < s.height; ++y) {
@@ -139,31 +151,62 @@ void SideBySide(long count, double pixels, const std::function<void(long)>& task
     });
 }
 
+// The estimates of settings `which` (the first among them) on `sample`.
+std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
+                                  const std::vector<long>& which, int maxval, const AutoLimits& limits) {
+    std::vector<Estimate> estimates(which.size());
+    SideBySide(static_cast<long>(which.size()), static_cast<double>(sample.width) * sample.height, [&](long j) {
+        const mojette::CoderRequest& r = candidates[which[j]];
+        estimates[j] = EstimateOn(sample, r, maxval, Attempts(r, limits));
+    }, kSampleBudgetBytes);
+    return estimates;
+}
+
 // Which settings' files are still to code: every one, or those the
-// estimates let through, the first always. The first's file of a
-// whole-image sample is coded beside the estimates, its estimate read from
-// it; a crop's is left to code with the others.
+// estimates let through. The first's file is coded here, beside the image's
+// own estimates of the settings the samples left, its estimate read from it.
 std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, std::vector<int>& pixels, int width,
                          int height, int maxval, const AutoLimits& limits, std::vector<Trial>& files) {
     const long n = static_cast<long>(candidates.size());
     std::vector<bool> toCode(candidates.size(), true);
     if (limits.everySetting || n <= 1) return toCode;
-    const Sample sample = SampleOf(pixels.data(), width, height);
-    std::vector<Estimate> estimates(candidates.size());
-    SideBySide(n, static_cast<double>(sample.width) * sample.height, [&](long k) {
-        const int attempts = Attempts(candidates[k], limits);
-        if (k == 0 && sample.whole) {
-            files[0] = Code(candidates[0], pixels, maxval, attempts);
+    // The settings still in the running, the first always.
+    std::vector<long> left(candidates.size());
+    for (long k = 0; k < n; ++k) left[k] = k;
+    for (const SampleStep& step : kSampleSteps) {
+        if (left.size() <= 1 || (step.side >= width && step.side >= height)) break;
+        const Sample sample = SampleOf(pixels.data(), width, height, step.side);
+        const std::vector<Estimate> estimates = EstimatesOn(sample, candidates, left, maxval, limits);
+        // A sample the first's estimate cannot be had on tells nothing.
+        if (!estimates[0].known) continue;
+        std::vector<long> kept{0};
+        for (std::size_t j = 1; j < left.size(); ++j)
+            if (!estimates[j].known ||
+                MayWin(candidates[left[j]], estimates[j].bits, step.slack * estimates[0].bits))
+                kept.push_back(left[j]);
+        left = std::move(kept);
+    }
+    // What the samples' estimates freed, on every thread, goes back before
+    // the image's own buffers are had.
+    ReturnFreedMemory();
+    // The image itself: the first's file and the others' estimates.
+    const Sample image = SampleOf(pixels.data(), width, height, std::max(width, height));
+    std::vector<Estimate> estimates(left.size());
+    SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
+        const mojette::CoderRequest& r = candidates[left[j]];
+        if (j == 0) {
+            // Alone, the first's file is the last to read the pixels: it takes them over.
+            files[0] = Code(r, pixels, maxval, Attempts(r, limits), left.size() == 1);
             if (files[0].kept) estimates[0] = {true, files[0].kept->figures.estimateBits};
         } else {
-            estimates[k] = EstimateOn(sample, candidates[k], maxval, attempts);
+            estimates[j] = EstimateOn(image, r, maxval, Attempts(r, limits));
         }
-    }, sample.whole ? kBudgetBytes : kSampleBudgetBytes);
-    toCode[0] = !sample.whole;
-    // Without the first's estimate nothing is known to beat: every other file is coded.
-    for (long k = 1; k < n; ++k)
-        toCode[k] = !estimates[0].known || !estimates[k].known ||
-                    MayWin(candidates[k], estimates[k].bits, estimates[0].bits);
+    });
+    std::fill(toCode.begin(), toCode.end(), false);
+    // Without the first's estimate nothing is known to beat: every other file left is coded.
+    for (std::size_t j = 1; j < left.size(); ++j)
+        toCode[left[j]] = !estimates[0].known || !estimates[j].known ||
+                          MayWin(candidates[left[j]], estimates[j].bits, estimates[0].bits);
     return toCode;
 }
 
@@ -207,8 +250,8 @@ AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval
     std::vector<long> left;
     for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
         if (toCode[k]) left.push_back(k);
-    // A large image's usual case, ctxcodec N = 2's file alone, takes the
-    // pixels over: no copy of them stays beside the coder's buffers.
+    // A file left alone is the last to read the pixels: it takes them over
+    // (when ctxcodec's), so that no copy of them stays beside its buffers.
     if (left.size() == 1) {
         files[left[0]] = Code(candidates[left[0]], pixels, maxval, Attempts(candidates[left[0]], limits), true);
     } else {

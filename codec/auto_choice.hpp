@@ -4,7 +4,7 @@
 // file of the first (the usual winner) and of every other whose estimate
 // says it may be smaller, and keeps the smallest file coded.
 //
-//   codec::AutoChoice c = codec::EncodeAuto(pixels.data(), width, height, 255, {});
+//   codec::AutoChoice c = codec::EncodeAuto(std::move(pixels), width, height, 255, {});
 //   // c.file, and c.request names the coder, N and mode or rounds it chose
 //
 // The list (measured on natural images, where the file grows with N and

@@ -6,6 +6,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 void ReleasePages(int* cells, std::size_t count) {
 #if defined(__linux__)
@@ -22,5 +25,11 @@ void ReleasePages(int* cells, std::size_t count) {
 #else
     (void)cells;
     (void)count;
+#endif
+}
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }

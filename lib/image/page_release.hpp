@@ -7,9 +7,7 @@
 //
 // A buffer sized for the largest case (the projection slots of every round,
 // the spare slot) is mostly never written: its pages go back to the system
-// until a write needs them, and reads of them give zeros as before. A
-// buffer whose values are done with gives its pages back before it goes, a
-// piece at a time as they are copied on.
+// until a write needs them, and reads of them give zeros as before.
 #include <cstddef>
 
 // Gives back the pages lying wholly inside the `count` ints at `cells`.
@@ -17,3 +15,9 @@
 // elsewhere they keep their values: call it on cells that hold 0, or whose
 // values are no longer read.
 void ReleasePages(int* cells, std::size_t count);
+
+// Gives the memory freed so far back to the system: the C library keeps the
+// small blocks each thread freed in heaps of its own, for later use, which a
+// stage of many threads (the encoder's estimates) leaves behind it. Nothing
+// is done where the C library cannot be asked (outside glibc).
+void ReturnFreedMemory();

@@ -33,19 +33,17 @@ auto ByHand(mojette::CoderRequest r, const AutoLimits& limits, Measure&& measure
     return std::nullopt;
 }
 
-// The smallest file of the settings coded one by one: all of them, or those
-// whose estimates on `sample` (the image, or the centre the choice measures)
-// the pruning rule lets through, the first always.
-std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, const TestImage* sample = nullptr) {
+// The smallest file of the settings coded one by one: all of them, or the
+// first and those whose estimates on the whole image the pruning rule lets
+// through.
+std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, bool pruned = false) {
     const std::vector<mojette::CoderRequest> list = codec::AutoCandidates(image.width, image.height, limits);
-    auto estimate = [&](mojette::CoderRequest r) {
-        return ByHand(r, limits, [&](mojette::CoderRequest s) {
-            s.P = sample->width;
-            s.Q = sample->height;
-            return codec::EstimateBits(s, sample->pixels.data(), sample->maxval);
+    auto estimate = [&](const mojette::CoderRequest& r) {
+        return ByHand(r, limits, [&](const mojette::CoderRequest& s) {
+            return codec::EstimateBits(s, image.pixels.data(), image.maxval);
         });
     };
-    const std::optional<double> first = sample ? estimate(list[0]) : std::nullopt;
+    const std::optional<double> first = pruned ? estimate(list[0]) : std::nullopt;
     std::size_t smallest = 0;
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (first && k > 0) {
@@ -62,29 +60,38 @@ std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, con
 
 const AutoLimits kLimits[] = {{}, {4, 0, -1}, {0, 2, -1}, {0, 0, codec::kInterMode}, {3, 0, codec::kIntraMode}};
 
+// Images no larger than the smallest sample are estimated whole: the files
+// coded are exactly those the rule lets through. A larger one's samples
+// only ever leave fewer: its file lies between theirs and the first's.
 TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyThreadCount) {
-    // The smooth image, where single-pass coders win, and a strip wider than
-    // the estimates' sample, measured on its centre 512 columns.
-    const TestImage strip{"strip 530x14", 530, 14, testing_support::SmoothImage(530, 14)};
-    TestImage centre{"centre 512x14", 512, 14, {}};
-    for (int y = 0; y < 14; ++y)
-        centre.pixels.insert(centre.pixels.end(), strip.pixels.begin() + y * 530 + 9, strip.pixels.begin() + y * 530 + 521);
-    const std::pair<TestImage, TestImage> images[] = {
-        {codec_testing::CameraCrop(100, 200, 96, 80), codec_testing::CameraCrop(100, 200, 96, 80)},
-        {{"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)},
-         {"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)}},
-        {strip, centre}};
-    for (const auto& [image, sample] : images) {
+    struct Case {
+        TestImage image;
+        bool sampled;
+    };
+    const Case cases[] = {{codec_testing::CameraCrop(100, 200, 96, 80), false},
+                          {{"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)}, false},
+                          {{"strip 530x14", 530, 14, testing_support::SmoothImage(530, 14)}, true},
+                          {codec_testing::CameraCrop(0, 100, 512, 140), true}};
+    for (const auto& [image, sampled] : cases) {
         for (const AutoLimits& l : kLimits) {
-            const std::size_t smallest = SmallestByHand(image, l, &sample);
-            const std::size_t everySetting = SmallestByHand(image, l);
+            const std::size_t byRule = SmallestByHand(image, l, true);
+            const mojette::CoderRequest firstSetting = codec::AutoCandidates(image.width, image.height, l)[0];
+            const auto firstFile = ByHand(firstSetting, l, [&](const mojette::CoderRequest& r) {
+                return codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
+            });
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
                 const parallel::ScopedThreadCount count(threads);
                 const codec::AutoChoice c = codec::EncodeAuto(image.pixels, image.width, image.height,
                                                               image.maxval, l);
-                EXPECT_EQ(c.file.size(), smallest) << image.name << ", N " << l.N << ", rounds " << l.rounds;
-                EXPECT_GE(c.file.size(), everySetting) << image.name;
+                if (sampled) {
+                    EXPECT_GE(c.file.size(), byRule) << image.name;
+                    if (firstFile) {
+                        EXPECT_LE(c.file.size(), *firstFile) << image.name;
+                    }
+                } else {
+                    EXPECT_EQ(c.file.size(), byRule) << image.name << ", N " << l.N << ", rounds " << l.rounds;
+                }
                 if (first.empty()) first = c.file;
                 EXPECT_EQ(c.file, first) << image.name << " on " << threads << " threads";
             }
