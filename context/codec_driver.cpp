@@ -186,7 +186,7 @@ void StartStream(Codec& c, std::vector<int> pixels) {
 // One round of the coder: its data go to the stream after the data in use.
 long CodeRound(Codec& c, int flag) {
     RoundRun& run = c.run;
-    const context::StreamRound round{run.encoded,       c.total, flag != 0, run.image.data(),
+    const context::StreamRound round{run.encoded, c.total, flag != 0, run.image.data(),
                                      static_cast<long>(run.image.size()), c.streamOnly};
     return context::CodecStreamRound(run.slots(), round, c.out(), &run.counts);
 }
