@@ -110,6 +110,12 @@ std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std
     return file;
 }
 
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
+                                        const std::vector<std::uint8_t>& coded) {
+    header.samplesCrc = SamplesCrc(pixels, count);
+    return ContainerFile(header, coded);
+}
+
 void SealFile(std::uint8_t* file, std::size_t size) {
     Put(file, kCodedCrcAt, Crc32(file + kHeaderBytes, size - kHeaderBytes), 4);
     Put(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);

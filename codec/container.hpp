@@ -44,6 +44,9 @@ void WriteHeader(const FileHeader& header, std::uint8_t* out);
 // image), its coded-byte count and checksum taken from `coded`, then the
 // coded bytes.
 std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std::uint8_t>& coded);
+// The same with the samples' checksum taken from the image's `count` samples.
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
+                                        const std::vector<std::uint8_t>& coded);
 
 // Rewrites the two checksums that a file's bytes determine, that of the
 // coded bytes and that of the header, for the `size` bytes of a file of at

@@ -171,8 +171,7 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     header.N = N;
     header.rounds = 0;
     header.streamInts = static_cast<std::uint64_t>(ints);
-    header.samplesCrc = SamplesCrc(pixels, count);
-    std::vector<std::uint8_t> file = ContainerFile(header, coded);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
 
     // The decoder's own run, so that no file is written that it would not
     // rebuild: a prediction that reads cells a decoder has yet to rebuild

@@ -72,7 +72,9 @@ TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyT
                           {{"smooth 40x30", 40, 30, testing_support::SmoothImage(40, 30)}, false},
                           {{"strip 530x14", 530, 14, testing_support::SmoothImage(530, 14)}, true},
                           {codec_testing::CameraCrop(0, 100, 512, 140), true}};
-    for (const auto& [image, sampled] : cases) {
+    for (const Case& c : cases) {
+        // Named, not bound: a lambda below reads it.
+        const TestImage& image = c.image;
         for (const AutoLimits& l : kLimits) {
             const std::size_t byRule = SmallestByHand(image, l, true);
             const mojette::CoderRequest firstSetting = codec::AutoCandidates(image.width, image.height, l)[0];
@@ -82,18 +84,18 @@ TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyT
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
                 const parallel::ScopedThreadCount count(threads);
-                const codec::AutoChoice c = codec::EncodeAuto(image.pixels, image.width, image.height,
-                                                              image.maxval, l);
-                if (sampled) {
-                    EXPECT_GE(c.file.size(), byRule) << image.name;
+                const codec::AutoChoice chosen = codec::EncodeAuto(image.pixels, image.width, image.height,
+                                                                   image.maxval, l);
+                if (c.sampled) {
+                    EXPECT_GE(chosen.file.size(), byRule) << image.name;
                     if (firstFile) {
-                        EXPECT_LE(c.file.size(), *firstFile) << image.name;
+                        EXPECT_LE(chosen.file.size(), *firstFile) << image.name;
                     }
                 } else {
-                    EXPECT_EQ(c.file.size(), byRule) << image.name << ", N " << l.N << ", rounds " << l.rounds;
+                    EXPECT_EQ(chosen.file.size(), byRule) << image.name << ", N " << l.N << ", rounds " << l.rounds;
                 }
-                if (first.empty()) first = c.file;
-                EXPECT_EQ(c.file, first) << image.name << " on " << threads << " threads";
+                if (first.empty()) first = chosen.file;
+                EXPECT_EQ(chosen.file, first) << image.name << " on " << threads << " threads";
             }
             EXPECT_EQ(codec::DecodeImage(first).pixels, image.pixels) << image.name;
         }
