@@ -61,7 +61,7 @@ Row Measure(const std::string& dir, const std::string& name, const std::vector<i
     std::vector<std::uint8_t> file;
     ctxcodec::EncodedStream stream;
     codec::Image back;
-    row.stream = BestSeconds([&] { stream = ctxcodec::EncodeStream(pixels.data(), size, size, kN, kRounds); });
+    row.stream = BestSeconds([&] { stream = ctxcodec::EncodeStream(pixels, size, size, kN, kRounds); });
     row.streamDecode = BestSeconds([&] { ctxcodec::DecodeStream(stream.ints, size, size, kN, kRounds); });
     row.encodeCall = BestSeconds([&] { file = codec::EncodeImage(pixels.data(), size, size, kN, kRounds, 255, &figures); });
     row.decodeCall = BestSeconds([&] { back = codec::DecodeImage(file); });

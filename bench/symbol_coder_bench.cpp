@@ -77,7 +77,7 @@ const Stream& CameraStream(int N, int rounds) {
     Stream& s = streams[{N, rounds}];
     if (s.ints.empty()) {
         const Gray g = Camera();
-        s.ints = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds).ints;
+        s.ints = ctxcodec::EncodeStream(g.pixels, g.width, g.height, N, rounds).ints;
         s.layout = codec::LayoutOf(g.width, g.height, N, rounds);
     }
     return s;
@@ -251,7 +251,7 @@ void PrintSizes(const std::vector<std::string>& paths) {
         std::printf("%-22s %9.0f", name.c_str(), pixels);
         for (const auto& [N, rounds] : {std::pair{2, 1}, {8, 2}}) {
             Stream s;
-            s.ints = ctxcodec::EncodeStream(g.pixels.data(), g.width, g.height, N, rounds).ints;
+            s.ints = ctxcodec::EncodeStream(g.pixels, g.width, g.height, N, rounds).ints;
             s.layout = codec::LayoutOf(g.width, g.height, N, rounds);
             const long count = static_cast<long>(s.ints.size());
             double bpp[4] = {};

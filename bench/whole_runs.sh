@@ -14,11 +14,14 @@
 #   - the main job (ctxcodec, data/camera.pgm, N = 8, 2 rounds) against
 #     CharLS encoding the same image (BIN_DIR/jpegls_encode);
 #   - lococode on data/camera.pgm at N = 64, INTER against INTRA, 8 threads;
-#   - ctxcodec and mojette-encode (its defaults, N = 8 and 2 rounds) against
-#     CharLS at 512x512 and 2048x2048, 8 threads, and mojette-decode against
-#     CharLS encoding (there is no CharLS decoder here);
-#   - peak memory of ctxcodec, mojette-encode and mojette-decode at 2048x2048
-#     and 512x512, N = 8, 2 rounds, in MiB and bytes a pixel;
+#   - ctxcodec against CharLS encoding at 512x512 and 2048x2048, 8 threads;
+#     mojette-encode against CharLS encoding (BIN_DIR/jpegls_encode) and
+#     mojette-decode against CharLS decoding (BIN_DIR/jpegls_decode), with
+#     the encoder's own choice (its default) and with ctxcodec at N = 8 and
+#     2 rounds, 8 threads;
+#   - peak memory of ctxcodec (N = 8, 2 rounds), mojette-encode and
+#     mojette-decode (the choice's file and N = 8, 2 rounds) and of CharLS at
+#     2048x2048 and 512x512, in MiB and bytes a pixel;
 #   - time of 2048x2048 against 512x512 runs (16 times the pixels), INTER, 8 threads.
 # The 2048x2048 image is data/camera.pgm tiled 4 by 4, made in a temporary folder.
 set -euo pipefail
@@ -95,14 +98,19 @@ if [ -x "$bin/jpegls_encode" ]; then
     done
     pair "ctxcodec 2048 N8 2r/CharLS 8t" 8 "$bin/ctxcodec 2048 2048 img2048.pgm 8 2" \
         1 "$bin/jpegls_encode img2048.pgm out.jls"
-    if [ -x "$bin/mojette-encode" ]; then
-        "$bin/mojette-encode" camera.pgm camera.mjc
-        "$bin/mojette-encode" img2048.pgm img2048.mjc
+    if [ -x "$bin/mojette-encode" ] && [ -x "$bin/jpegls_decode" ]; then
         for image in camera img2048; do
+            "$bin/mojette-encode" $image.pgm $image.mjc
+            "$bin/mojette-encode" $image.pgm $image-n8.mjc --coder ctxcodec
+            "$bin/jpegls_encode" $image.pgm $image.jls > /dev/null
             pair "mojette-encode $image/CharLS 8t" 8 "$bin/mojette-encode $image.pgm out.mjc" \
                 1 "$bin/jpegls_encode $image.pgm out.jls"
-            pair "mojette-decode $image/CharLS enc 8t" 8 "$bin/mojette-decode $image.mjc out.pgm" \
+            pair "mojette-decode $image/CharLS 8t" 8 "$bin/mojette-decode $image.mjc out.pgm" \
+                1 "$bin/jpegls_decode $image.jls out.pgm"
+            pair "mojette-encode $image N8 2r/CharLS" 8 "$bin/mojette-encode $image.pgm out.mjc --coder ctxcodec" \
                 1 "$bin/jpegls_encode $image.pgm out.jls"
+            pair "mojette-decode $image N8 2r/CharLS" 8 "$bin/mojette-decode $image-n8.mjc out.pgm" \
+                1 "$bin/jpegls_decode $image.jls out.pgm"
         done
     fi
 fi
@@ -118,16 +126,24 @@ peak() {
     local label=$1 size=$2 peaks=()
     shift 2
     for _ in $(seq 3); do peaks+=("$(timed 8 "$@" | cut -d' ' -f2)"); done
-    printf '%s %s N8 2r peak memory: %s\n' "$label" "$size" "$(printf '%s\n' "${peaks[@]}" | median |
+    printf '%s %s peak memory: %s\n' "$label" "$size" "$(printf '%s\n' "${peaks[@]}" | median |
         awk -v size="$size" '{ printf "%.1f MiB, %.1f bytes a pixel", $1 / 1024, $1 * 1024 / (size * size) }')"
 }
-peak ctxcodec 2048 "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2
-peak ctxcodec 512 "$bin/ctxcodec" 512 512 camera.pgm 8 2
+peak "ctxcodec N8 2r" 2048 "$bin/ctxcodec" 2048 2048 img2048.pgm 8 2
+peak "ctxcodec N8 2r" 512 "$bin/ctxcodec" 512 512 camera.pgm 8 2
 if [ -x "$bin/mojette-encode" ]; then
-    "$bin/mojette-encode" img2048.pgm img2048.mjc
-    "$bin/mojette-encode" camera.pgm camera.mjc
     for image in img2048:2048 camera:512; do
-        peak mojette-encode "${image#*:}" "$bin/mojette-encode" "${image%:*}.pgm" out.mjc
-        peak mojette-decode "${image#*:}" "$bin/mojette-decode" "${image%:*}.mjc" out.pgm
+        name=${image%:*} size=${image#*:}
+        "$bin/mojette-encode" $name.pgm $name.mjc
+        "$bin/mojette-encode" $name.pgm $name-n8.mjc --coder ctxcodec
+        peak "mojette-encode (auto)" "$size" "$bin/mojette-encode" $name.pgm out.mjc
+        peak "mojette-decode (auto's file)" "$size" "$bin/mojette-decode" $name.mjc out.pgm
+        peak "mojette-encode N8 2r" "$size" "$bin/mojette-encode" $name.pgm out.mjc --coder ctxcodec
+        peak "mojette-decode N8 2r" "$size" "$bin/mojette-decode" $name-n8.mjc out.pgm
+        if [ -x "$bin/jpegls_decode" ]; then
+            "$bin/jpegls_encode" $name.pgm $name.jls > /dev/null
+            peak "CharLS encode" "$size" "$bin/jpegls_encode" $name.pgm out.jls
+            peak "CharLS decode" "$size" "$bin/jpegls_decode" $name.jls out.pgm
+        fi
     done
 fi

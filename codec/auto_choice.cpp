@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
+#include "lib/image/page_release.hpp"
 #include "parallel/threads.hpp"
 
 namespace codec {
@@ -16,12 +19,54 @@ namespace {
 // N = 2 gave the smallest files on every natural image measured, N = 3 now
 // and then for ctxcodec; one round always beat two.
 constexpr int kFewestProjections = 2;
-// A trial holds about 32 bytes a pixel at its peak (image, projection
-// buffers, stream): the trials at once are as many as this budget holds, so
-// that a large image is tried one setting at a time (each on every thread)
-// and a small one all side by side.
-constexpr double kTrialBudgetBytes = 128.0 * 1024 * 1024;
-constexpr double kTrialBytesPerPixel = 32.0;
+
+// The pruning rule. Each setting's estimate (its ints times their
+// zeroth-order entropy) is measured first, far cheaper than its file (no
+// range coder, no file, no decoding of it). ctxcodec N = 2's file is always
+// coded: it was the smallest on 14 of 15 natural images. Another setting's
+// file is coded only when its estimate is at most a margin of that one's:
+// - another ctxcodec setting's file keeps the same ratio to its estimate as
+//   the first's (the same coder of the stream): it may win when its
+//   estimate is no larger;
+// - a single-pass coder's file came out 0.85 to 1.0 of its estimate on the
+//   corpus of 15 natural images, ctxcodec's 0.83 to 1.0 but lower on the
+//   same image: a single-pass file came within 1 % of ctxcodec's only where
+//   its estimate was below 0.966 of ctxcodec's (the smallest won at 0.914),
+//   on data/shapes.png at 0.975 (a small image, whose file is above its
+//   estimate). 0.98 keeps every such file and codes 24 of the corpus's 210
+//   files (bench/auto_choice_bench.cpp measures it; measure again when a
+//   coder's file changes).
+constexpr double kSameCoderMargin = 1.0;
+constexpr double kOtherCoderMargin = 0.98;
+
+// The estimates go through samples first: the image's centre, at most
+// `side` pixels each way, smallest first, then the image itself. A setting
+// goes on to the next only while its estimate on the sample, within
+// `slack`, says it may win (a small sample's estimates are noisier); its
+// file is coded only when its estimate on the whole image says so. The
+// smallest sample sorts out nearly every setting for a few milliseconds,
+// the next the few a small centre misleads, so that the image itself is
+// estimated only for the settings that stand a chance: a 2048 by 2048
+// image's choice costs about ctxcodec N = 2's file alone. (With a slack of
+// 1.02 on the 512 by 512 centre too, the tiled sample image sent a
+// single-pass setting on to be estimated whole, for 0.3 s, where without it
+// every corpus image kept its choice.)
+struct SampleStep {
+    int side;
+    double slack;
+};
+constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {512, 1.0}};
+
+// A setting holds about 32 bytes a pixel at its peak (image, projection
+// buffers, stream): the settings run at once are as many as this budget
+// holds, so that a large image's files are coded one at a time (each on
+// every thread) and small ones side by side.
+constexpr double kBudgetBytes = 128.0 * 1024 * 1024;
+constexpr double kBytesPerPixel = 32.0;
+// The estimates of a sample run beside the image's own pixels and before
+// its files: a smaller budget keeps their peak below the file's (a 512 by
+// 512 sample 3 at once, about 20 MiB beside a 2048 by 2048 image's 16 MiB).
+constexpr double kSampleBudgetBytes = 24.0 * 1024 * 1024;
 
 // Files that were far larger than the choice's on every natural image
 // measured are not worth their trials: ctxcode INTRA's by 3 to 25 % (its
@@ -38,15 +83,23 @@ struct Trial {
     std::exception_ptr refusal;
 };
 
-// One setting coded; a single-pass coder refused at the smallest N (caliccode
-// pairs its directions from N = 3) is tried once more at the next.
-Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool nextN) {
+// A single-pass coder refused at the smallest N (caliccode pairs its
+// directions from N = 3) is tried once more at the next.
+int Attempts(const mojette::CoderRequest& r, const AutoLimits& limits) {
+    return limits.N == 0 && r.coder != mojette::Coder::ctxcodec ? 2 : 1;
+}
+
+// A setting's file; `take` hands the pixels over to ctxcodec, for the last
+// file coded.
+Trial Code(mojette::CoderRequest request, std::vector<int>& pixels, int maxval, int attempts, bool take = false) {
     Trial t;
-    for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++request.N) {
+    for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
         try {
             AutoChoice c;
             c.request = request;
-            c.file = EncodeImage(request, pixels, maxval, &c.figures);
+            c.file = take && request.coder == mojette::Coder::ctxcodec
+                         ? EncodeImage(request, std::move(pixels), maxval, &c.figures)
+                         : EncodeImage(request, pixels.data(), maxval, &c.figures);
             t.kept = std::move(c);
             return t;
         } catch (const FatalError&) {
@@ -54,6 +107,117 @@ Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool ne
         }
     }
     return t;
+}
+
+struct Estimate {
+    bool known = false;  // false: refused at every N tried on the sample
+    double bits = 0;
+};
+
+// The pixels estimates are measured on: the image, or its centre.
+struct Sample {
+    const int* pixels = nullptr;
+    int width = 0, height = 0;
+    std::vector<int> crop;
+};
+
+Sample SampleOf(const int* pixels, int width, int height, int side) {
+    Sample s{pixels, std::min(width, side), std::min(height, side), {}};
+    if (s.width == width && s.height == height) return s;
+    s.crop.resize(static_cast<std::size_t>(s.width) * s.height);
+    const int left = (width - s.width) / 2, top = (height - s.height) / 2;
+    for (int y = 0; y < s.height; ++y) {
+        const int* row = pixels + static_cast<long>(top + y) * width + left;
+        std::copy(row, row + s.width, s.crop.begin() + static_cast<long>(y) * s.width);
+    }
+    s.pixels = s.crop.data();
+    return s;
+}
+
+Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, int attempts) {
+    request.P = s.width;
+    request.Q = s.height;
+    for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
+        try {
+            return {true, EstimateBits(request, s.pixels, maxval)};
+        } catch (const FatalError&) {
+        }
+    }
+    return {};
+}
+
+// task(k) for k < count, as many at once as `budget` holds for an image of
+// `pixels` (each then on one thread), or one after another on every
+// thread: a setting's file and estimate are the same on any thread count.
+void SideBySide(long count, double pixels, const std::function<void(long)>& task, double budget = kBudgetBytes) {
+    const int atOnce = static_cast<int>(std::max(1.0, budget / (kBytesPerPixel * pixels)));
+    if (atOnce <= 1 || count <= 1) {
+        for (long k = 0; k < count; ++k) task(k);
+        return;
+    }
+    const parallel::ScopedThreadCount bounded(std::min(parallel::ThreadCount(), atOnce));
+    parallel::ForBlocks(count, 1, [&](long begin, long end) {
+        for (long k = begin; k < end; ++k) task(k);
+    });
+}
+
+// The estimates of settings `which` (the first among them) on `sample`.
+std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
+                                  const std::vector<long>& which, int maxval, const AutoLimits& limits) {
+    std::vector<Estimate> estimates(which.size());
+    SideBySide(static_cast<long>(which.size()), static_cast<double>(sample.width) * sample.height, [&](long j) {
+        const mojette::CoderRequest& r = candidates[which[j]];
+        estimates[j] = EstimateOn(sample, r, maxval, Attempts(r, limits));
+    }, kSampleBudgetBytes);
+    return estimates;
+}
+
+// Which settings' files are still to code: every one, or those the
+// estimates let through. The first's file is coded here, beside the image's
+// own estimates of the settings the samples left, its estimate read from it.
+std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, std::vector<int>& pixels, int width,
+                         int height, int maxval, const AutoLimits& limits, std::vector<Trial>& files) {
+    const long n = static_cast<long>(candidates.size());
+    std::vector<bool> toCode(candidates.size(), true);
+    if (limits.everySetting || n <= 1) return toCode;
+    // The settings still in the running, the first always.
+    std::vector<long> left(candidates.size());
+    for (long k = 0; k < n; ++k) left[k] = k;
+    for (const SampleStep& step : kSampleSteps) {
+        if (left.size() <= 1 || (step.side >= width && step.side >= height)) break;
+        const Sample sample = SampleOf(pixels.data(), width, height, step.side);
+        const std::vector<Estimate> estimates = EstimatesOn(sample, candidates, left, maxval, limits);
+        // A sample the first's estimate cannot be had on tells nothing.
+        if (!estimates[0].known) continue;
+        std::vector<long> kept{0};
+        for (std::size_t j = 1; j < left.size(); ++j)
+            if (!estimates[j].known ||
+                MayWin(candidates[left[j]], estimates[j].bits, step.slack * estimates[0].bits))
+                kept.push_back(left[j]);
+        left = std::move(kept);
+    }
+    // What the samples' estimates freed, on every thread, goes back before
+    // the image's own buffers are had.
+    ReturnFreedMemory();
+    // The image itself: the first's file and the others' estimates.
+    const Sample image = SampleOf(pixels.data(), width, height, std::max(width, height));
+    std::vector<Estimate> estimates(left.size());
+    SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
+        const mojette::CoderRequest& r = candidates[left[j]];
+        if (j == 0) {
+            // Alone, the first's file is the last to read the pixels: it takes them over.
+            files[0] = Code(r, pixels, maxval, Attempts(r, limits), left.size() == 1);
+            if (files[0].kept) estimates[0] = {true, files[0].kept->figures.estimateBits};
+        } else {
+            estimates[j] = EstimateOn(image, r, maxval, Attempts(r, limits));
+        }
+    });
+    std::fill(toCode.begin(), toCode.end(), false);
+    // Without the first's estimate nothing is known to beat: every other file left is coded.
+    for (std::size_t j = 1; j < left.size(); ++j)
+        toCode[left[j]] = !estimates[0].known || !estimates[j].known ||
+                          MayWin(candidates[left[j]], estimates[j].bits, estimates[0].bits);
+    return toCode;
 }
 
 }  // namespace
@@ -82,41 +246,47 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     return list;
 }
 
-AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
+bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits) {
+    const double margin = setting.coder == mojette::Coder::ctxcodec ? kSameCoderMargin : kOtherCoderMargin;
+    return estimateBits <= margin * firstEstimateBits;
+}
+
+AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval, const AutoLimits& limits) {
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
-    std::vector<Trial> trials(candidates.size());
-    const double area = static_cast<double>(width) * height;
-    const int atOnce = static_cast<int>(std::max(1.0, kTrialBudgetBytes / (kTrialBytesPerPixel * area)));
-    // Settings side by side, each on one thread, or one at a time on every
-    // thread: a setting's file is the same on any thread count.
-    auto code = [&](long k) {
-        const mojette::CoderRequest& r = candidates[k];
-        trials[k] = Code(r, pixels, maxval, limits.N == 0 && r.coder != mojette::Coder::ctxcodec);
-    };
-    if (atOnce <= 1) {
-        for (long k = 0; k < static_cast<long>(candidates.size()); ++k) code(k);
+    if (static_cast<long>(pixels.size()) != static_cast<long>(width) * height)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
+    std::vector<Trial> files(candidates.size());
+    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits, files);
+    std::vector<long> left;
+    for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
+        if (toCode[k]) left.push_back(k);
+    // A file left alone is the last to read the pixels: it takes them over
+    // (when ctxcodec's), so that no copy of them stays beside its buffers.
+    if (left.size() == 1) {
+        files[left[0]] = Code(candidates[left[0]], pixels, maxval, Attempts(candidates[left[0]], limits), true);
     } else {
-        const parallel::ScopedThreadCount bounded(std::min(parallel::ThreadCount(), atOnce));
-        parallel::ForBlocks(static_cast<long>(candidates.size()), 1, [&](long begin, long end) {
-            for (long k = begin; k < end; ++k) code(k);
+        SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
+            const long k = left[j];
+            files[k] = Code(candidates[k], pixels, maxval, Attempts(candidates[k], limits));
         });
     }
     // The first of equal files, in the list's order: the same choice on any thread count.
     Trial* best = nullptr;
     int tried = 0;
-    for (Trial& t : trials) {
+    for (Trial& t : files) {
         if (!t.kept) continue;
         ++tried;
         if (!best || t.kept->file.size() < best->kept->file.size()) best = &t;
     }
     if (!best) {
-        for (const Trial& t : trials)
+        for (const Trial& t : files)
             if (t.refusal) std::rethrow_exception(t.refusal);
         Fatal("ERROR: no coder codes a %d by %d image.\n", width, height);
     }
-    AutoChoice chosen = std::move(*best->kept);
-    chosen.tried = tried;
-    return chosen;
+    AutoChoice result = std::move(*best->kept);
+    result.considered = static_cast<int>(candidates.size());
+    result.tried = tried;
+    return result;
 }
 
 }  // namespace codec

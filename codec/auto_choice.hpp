@@ -1,16 +1,16 @@
 #pragma once
 // The encoder's own choice of coder, mode, N and rounds (--coder auto): it
-// codes the image with each of a short list of settings, side by side, and
-// keeps the smallest file, so the file it writes is never larger than any
-// of the settings it tried.
+// estimates every setting of a short list first, side by side, codes the
+// file of the first (the usual winner) and of every other whose estimate
+// says it may be smaller, and keeps the smallest file coded.
 //
-//   codec::AutoChoice c = codec::EncodeAuto(pixels.data(), width, height, 255, {});
+//   codec::AutoChoice c = codec::EncodeAuto(std::move(pixels), width, height, 255, {});
 //   // c.file, and c.request names the coder, N and mode or rounds it chose
 //
 // The list (measured on natural images, where the file grows with N and
 // with rounds): ctxcodec with N = 2 and 3 over one round, and every
-// single-pass coder that writes a file, INTRA and INTER, at its smallest N
-// (but ctxcode INTRA, never the smallest).
+// single-pass coder that writes a file, INTRA and INTER, at its smallest N.
+// The rule that prunes it is in auto_choice.cpp, beside its constants.
 #include <cstdint>
 #include <vector>
 
@@ -24,20 +24,30 @@ struct AutoLimits {
     int N = 0;       // projections
     int rounds = 0;  // ctxcodec's rounds: given, only ctxcodec is tried
     int mode = -1;   // a single-pass coder's mode: given, only those are tried
+    // Codes every setting's file, estimates or not: the choice the pruning
+    // is measured against (bench/auto_choice_bench.cpp).
+    bool everySetting = false;
 };
 
 struct AutoChoice {
     mojette::CoderRequest request;  // the setting whose file is kept
     std::vector<std::uint8_t> file;
     EncodeFigures figures;
-    int tried = 0;  // settings coded (those the image allows)
+    int considered = 0;  // settings in the list
+    int tried = 0;       // files coded (of settings the image allows)
 };
 
-// The settings tried for a width by height image within `limits`, in the
-// order ties are broken.
+// The settings considered for a width by height image within `limits`, in
+// the order ties are broken; the first is the one whose file is always coded.
 std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits);
 
-// Throws the first setting's FatalError when the image allows none of them.
-AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, const AutoLimits& limits);
+// Whether the choice codes a setting's file, from its estimate and the first
+// setting's (in bits, measured on the same pixels): the pruning rule.
+bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits);
+
+// The choice for width * height pixels, row by row, which a caller done with
+// them moves in: the last file coded may take them over. Throws the first
+// setting's FatalError when the image allows none of them.
+AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval, const AutoLimits& limits);
 
 }  // namespace codec

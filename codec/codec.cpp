@@ -32,6 +32,12 @@ std::vector<int> DecodeStreamInts(const FileHeader& h, const std::uint8_t* coded
 
 }  // namespace
 
+void CheckGreyLevels(const int* pixels, long count, int maxval) {
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+}
+
 void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) {
     if (width < 1 || height < 1) Fatal("ERROR: an image of %d by %d pixels cannot be coded.\n", width, height);
     if (maxval < 1 || maxval > 255)
@@ -46,18 +52,13 @@ void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) 
     single::CheckBufferSizes(P, Q, N, ctxcodec::PlanRounds(P, Q, N, rounds).largestStride);
 }
 
-std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
+std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int height, int N, int rounds, int maxval,
                                       EncodeFigures* figures) {
     CheckEncodeArguments(width, height, N, rounds, maxval);
     const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
-
-    const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(pixels, width, height, N, rounds);
-    const long ints = static_cast<long>(stream.ints.size());
-    const StreamLayout layout = LayoutOf(width, height, N, rounds);
-    const std::vector<std::uint8_t> coded = EncodeSignedInts(stream.ints.data(), ints, layout);
+    if (static_cast<long>(pixels.size()) != count)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
+    CheckGreyLevels(pixels.data(), count, maxval);
 
     FileHeader header;
     header.width = width;
@@ -65,18 +66,34 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
     header.maxval = maxval;
     header.N = N;
     header.rounds = rounds;
-    header.onSide = stream.transposed;
-    header.streamInts = static_cast<std::uint64_t>(ints);
-    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
-    // The decoder's checks, so that no file is written that it would refuse.
-    ReadHeader(file.data(), file.size());
+    // Taken before the coder takes the pixels over.
+    header.samplesCrc = SamplesCrc(pixels.data(), count);
+    ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(std::move(pixels), width, height, N, rounds);
+    const long ints = static_cast<long>(stream.ints.size());
+    const StreamLayout layout = LayoutOf(width, height, N, rounds);
+    const std::vector<std::uint8_t> coded = EncodeSignedInts(stream.ints.data(), ints, layout);
     if (figures) {
         figures->streamInts = ints;
         figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+    }
+    header.onSide = stream.transposed;
+    header.streamInts = static_cast<std::uint64_t>(ints);
+    std::vector<int>().swap(stream.ints);  // coded: it goes before the file is had
+    std::vector<std::uint8_t> file = ContainerFile(header, coded);
+    // The decoder's checks, so that no file is written that it would refuse.
+    ReadHeader(file.data(), file.size());
+    if (figures) {
         figures->codedBytes = coded.size();
         figures->fileBytes = file.size();
     }
     return file;
+}
+
+std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                      EncodeFigures* figures) {
+    CheckEncodeArguments(width, height, N, rounds, maxval);
+    const long count = static_cast<long>(width) * height;
+    return EncodeImage(std::vector<int>(pixels, pixels + count), width, height, N, rounds, maxval, figures);
 }
 
 void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
@@ -93,7 +110,33 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int*
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
 }
 
-Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, std::vector<int>&& pixels, int maxval,
+                                      EncodeFigures* figures) {
+    if (r.coder == mojette::Coder::ctxcodec)
+        return EncodeImage(std::move(pixels), r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    CheckEncodeArguments(r, maxval);
+    if (static_cast<long>(pixels.size()) != static_cast<long>(r.P) * r.Q)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), r.P, r.Q);
+    return EncodeSinglePass(r.coder, r.modeOrRounds, pixels.data(), r.P, r.Q, r.N, maxval, figures);
+}
+
+double EstimateBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
+    if (r.coder != mojette::Coder::ctxcodec)
+        return EstimateSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval);
+    CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    const long count = static_cast<long>(r.P) * r.Q;
+    CheckGreyLevels(pixels, count, maxval);
+    const ctxcodec::EncodedStream stream =
+        ctxcodec::EncodeStream(std::vector<int>(pixels, pixels + count), r.P, r.Q, r.N, r.modeOrRounds);
+    const long ints = static_cast<long>(stream.ints.size());
+    return static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+}
+
+namespace {
+
+// The image of a file; `owned`, when given, holds the file's bytes, which go
+// as soon as the stream's ints are decoded from them.
+Image Decode(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures, std::vector<std::uint8_t>* owned) {
     const FileHeader h = ReadHeader(bytes, size);
     const std::uint8_t* coded = bytes + kHeaderBytes;
     const std::size_t codedSize = size - kHeaderBytes;
@@ -108,6 +151,7 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);
         std::vector<int> ints = DecodeStreamInts(h, coded, codedSize, layout);
+        if (owned) std::vector<std::uint8_t>().swap(*owned);
         if (figures && !ints.empty())
             estimateBits = static_cast<double>(ints.size()) * Entropy(ints.data(), static_cast<long>(ints.size()));
         image.pixels = ctxcodec::DecodeStream(std::move(ints), h.width, h.height, h.N, h.rounds);
@@ -129,6 +173,16 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
         figures->fileBytes = size;
     }
     return image;
+}
+
+}  // namespace
+
+Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures) {
+    return Decode(bytes, size, figures, nullptr);
+}
+
+Image DecodeImage(std::vector<std::uint8_t>&& file, EncodeFigures* figures) {
+    return Decode(file.data(), file.size(), figures, &file);
 }
 
 }  // namespace codec

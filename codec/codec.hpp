@@ -46,9 +46,18 @@ struct EncodeFigures {
 // caller checks against an image file's header before it reads the pixels.
 void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval);
 
+// Refuses a pixel outside 0 .. maxval, naming the first.
+void CheckGreyLevels(const int* pixels, long count, int maxval);
+
 // Codes a width by height image of grey levels 0 .. maxval (maxval 1 .. 255)
 // with N projections over `rounds` rounds, as ctxcodec does.
 std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, int N = kDefaultProjections,
+                                      int rounds = kDefaultRounds, int maxval = 255,
+                                      EncodeFigures* figures = nullptr);
+// The same from pixels the coder takes over (width * height of them): a
+// caller done with its image moves it in, so that no copy of it stays
+// beside the coder's buffers.
+std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int height, int N = kDefaultProjections,
                                       int rounds = kDefaultRounds, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
 
@@ -58,8 +67,17 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 // writes a file (codec/single_pass_file.hpp).
 std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, const int* pixels, int maxval = 255,
                                       EncodeFigures* figures = nullptr);
+// The same from pixels ctxcodec takes over (a single-pass coder only reads them).
+std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, std::vector<int>&& pixels,
+                                      int maxval = 255, EncodeFigures* figures = nullptr);
 // Refuses what that call would refuse, from the figures alone.
 void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
+
+// The estimate that call reports (EncodeFigures::estimateBits: ctxcodec's
+// stream or a single-pass coder's residuals, ints times their zeroth-order
+// entropy), without the range coder or a file: what the encoder's own
+// choice compares settings by. The same refusals.
+double EstimateBits(const mojette::CoderRequest& request, const int* pixels, int maxval = 255);
 
 // `figures`, when given, receives the stream's ints and estimate and the
 // file's sizes as the encoder's did.
@@ -67,5 +85,8 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
 inline Image DecodeImage(const std::vector<std::uint8_t>& bytes, EncodeFigures* figures = nullptr) {
     return DecodeImage(bytes.data(), bytes.size(), figures);
 }
+// The same from a file's bytes it takes over: they go once the coded
+// stream is decoded from them, before the image is rebuilt.
+Image DecodeImage(std::vector<std::uint8_t>&& file, EncodeFigures* figures = nullptr);
 
 }  // namespace codec

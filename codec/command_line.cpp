@@ -9,6 +9,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/auto_choice.hpp"
@@ -24,6 +25,9 @@
 #if MOJETTE_PNG_INPUT
 #include "input/image_input.hpp"
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace codec {
 
@@ -36,12 +40,15 @@ constexpr const char* kEncodeUsage =
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
-    "  --coder NAME  auto (default): the smallest file of ctxcodec at N = 2 and 3 over one\n"
-    "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
-    "                (caliccode 3; ctxcode INTER only, not caliccode INTER), coded side by\n"
-    "                side; -n, -r and --mode fix what they name; or ctxcodec, gapcode,\n"
-    "                caliccode, dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode:\n"
-    "                their residuals range coded\n"
+    "  --coder NAME  auto (default): chooses among ctxcodec at N = 2 and 3 over one round\n"
+    "                and every single-pass coder below, INTRA and INTER, at N = 2 (caliccode\n"
+    "                3; ctxcode INTER only, not caliccode INTER): codes ctxcodec N = 2's file\n"
+    "                and the file of each other setting whose estimate (its zeroth-order\n"
+    "                entropy, measured on the image's centre 128 x 128, then 512 x 512, then\n"
+    "                the whole image) is at most ctxcodec N = 2's (ctxcodec) or 0.98 of it\n"
+    "                (single-pass), and keeps the smallest file; -n, -r and --mode fix what\n"
+    "                they name; or ctxcodec, gapcode, caliccode, dpcm3code, lococode,\n"
+    "                lococode2, stcode, stdcode or ctxcode: their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
@@ -228,9 +235,21 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The buffers of a run come and go in stages (the choice's estimates, then
+// a file's projections and stream, then the file): glibc raises its mmap
+// threshold to the size of the first large buffer freed and keeps later
+// ones of that size in its heap once freed, so that the stages' peaks add
+// up. A fixed threshold gives every large buffer back as it goes.
+void ReturnLargeBuffersAsTheyGo() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 // Runs a program body: its errors on standard error, status 1.
 template <typename Body>
 int Run(const char* program, const char* usage, Body&& body) {
+    ReturnLargeBuffersAsTheyGo();
     // A file-size limit then fails the write, which leaves what was there,
     // instead of ending the process halfway through it.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -253,7 +272,7 @@ int Run(const char* program, const char* usage, Body&& body) {
 // -v: the stream, ctxcodec's estimate and the file, the same lines for both programs.
 void PrintFigures(const Image& image, const EncodeFigures& figures,
                   const char* estimateOf = "ctxcodec's entropy of the stream") {
-    const double pixels = static_cast<double>(image.pixels.size());
+    const double pixels = static_cast<double>(image.width) * image.height;
     const double estimate = figures.estimateBits / 8.0;
     std::printf("stream    %ld ints\n", figures.streamInts);
     if (estimate <= 0) {
@@ -284,13 +303,14 @@ int EncodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, true);
         if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const Image image = ReadImage(a.files[0], a);
+        Image image = ReadImage(a.files[0], a);
+        // The pixels go to the coder, which may take them over as its own buffer.
         AutoChoice chosen;
         if (a.autoChoice) {
-            chosen = EncodeAuto(image.pixels.data(), image.width, image.height, image.maxval, LimitsOf(a));
+            chosen = EncodeAuto(std::move(image.pixels), image.width, image.height, image.maxval, LimitsOf(a));
         } else {
             chosen.request = RequestOf(a, image.width, image.height);
-            chosen.file = EncodeImage(chosen.request, image.pixels.data(), image.maxval, &chosen.figures);
+            chosen.file = EncodeImage(chosen.request, std::move(image.pixels), image.maxval, &chosen.figures);
         }
         const std::vector<std::uint8_t>& file = chosen.file;
         const EncodeFigures& figures = chosen.figures;
@@ -298,8 +318,8 @@ int EncodeMain(int argc, char** argv) {
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
         if (a.autoChoice)
-            std::printf("chosen    %s: the smallest of %d files tried (--coder auto)\n", SettingText(r).c_str(),
-                        chosen.tried);
+            std::printf("chosen    %s (--coder auto: %d settings estimated, %d file%s coded, the smallest kept)\n",
+                        SettingText(r).c_str(), chosen.considered, chosen.tried, chosen.tried == 1 ? "" : "s");
         if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
@@ -320,9 +340,9 @@ int DecodeMain(int argc, char** argv) {
         const Arguments a = ReadArguments(argc, argv, false);
         if (PrintedInfo(a, "mojette-decode", kDecodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
-        const std::vector<std::uint8_t> file = ReadCodedFile(a.files[0]);
+        std::vector<std::uint8_t> file = ReadCodedFile(a.files[0]);
         EncodeFigures figures;
-        const Image image = DecodeImage(file, a.verbose ? &figures : nullptr);
+        const Image image = DecodeImage(std::move(file), a.verbose ? &figures : nullptr);
         const std::vector<std::uint8_t> pgm = BinaryPgm(image);
         ReplaceFile(a.files[1], pgm.data(), pgm.size());
         if (!a.verbose) return;

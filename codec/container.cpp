@@ -108,15 +108,19 @@ void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
 }
 
-std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
-                                        const std::vector<std::uint8_t>& coded) {
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std::uint8_t>& coded) {
     header.codedBytes = coded.size();
-    header.samplesCrc = SamplesCrc(pixels, count);
     header.codedCrc = Crc32(coded.data(), coded.size());
     std::vector<std::uint8_t> file(kHeaderBytes + coded.size());
     WriteHeader(header, file.data());
     std::copy(coded.begin(), coded.end(), file.begin() + kHeaderBytes);
     return file;
+}
+
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
+                                        const std::vector<std::uint8_t>& coded) {
+    header.samplesCrc = SamplesCrc(pixels, count);
+    return ContainerFile(header, coded);
 }
 
 void SealFile(std::uint8_t* file, std::size_t size) {

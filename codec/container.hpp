@@ -43,8 +43,11 @@ struct FileHeader {
 
 // Writes the 48 header bytes in the header's version, its own checksum last.
 void WriteHeader(const FileHeader& header, std::uint8_t* out);
-// The whole file: `header`, its coded-byte count and both data checksums
-// taken from `coded` and the image's `count` samples, then the coded bytes.
+// The whole file: `header` (its samplesCrc the caller's, SamplesCrc of the
+// image), its coded-byte count and checksum taken from `coded`, then the
+// coded bytes.
+std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std::uint8_t>& coded);
+// The same with the samples' checksum taken from the image's `count` samples.
 std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, long count,
                                         const std::vector<std::uint8_t>& coded);
 

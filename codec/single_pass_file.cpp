@@ -117,7 +117,7 @@ ResidualRaster RasterOf(const mojette::FileLayout& layout, const int* slots, int
 
 // The programs' figure: INTRA the entropy of every bin together, INTER each
 // projection's, summed in the order the programs sum them.
-double EstimateOf(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots) {
+double ResidualEstimate(const mojette::FileLayout& layout, int mode, const std::vector<int>& slots) {
     double estimate = 0;
     std::vector<int> all;
     for (int step = 0; step < layout.N; ++step) {
@@ -125,7 +125,7 @@ double EstimateOf(const mojette::FileLayout& layout, int mode, const std::vector
         const int* slot = slots.data() + i * layout.stride;
         const long bins = layout.bins[i];
         if (mode == kInterMode) {
-            estimate += static_cast<double>(bins) * Entropy(slot, bins);
+            bits += static_cast<double>(bins) * Entropy(slot, bins);
         } else {
             all.insert(all.end(), slot, slot + bins);
         }
@@ -281,13 +281,11 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     CheckSinglePassArguments(coder, mode, width, height, N, maxval);
     const mojette::FileCoder& c = *FileOf(coder);
     const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    CheckGreyLevels(pixels, count, maxval);
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    const double estimate = EstimateOf(layout, mode, slots);
+    const double estimate = ResidualEstimate(layout, mode, slots);
     if (layout.mapped) ChangeBins(layout, slots, Unfolded);
     Side sideCost;
     const std::vector<std::uint8_t> coded = EncodeResiduals(layout, slots, side, sideCost);
@@ -328,6 +326,16 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
         figures->sideBytes = sideCost.bytes;
     }
     return file;
+}
+
+double EstimateSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N, int maxval) {
+    CheckSinglePassArguments(coder, mode, width, height, N, maxval);
+    const mojette::FileCoder& c = *FileOf(coder);
+    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
+    const mojette::FileLayout layout = c.layout(mode, width, height, N);
+    std::vector<int> slots, side;
+    c.predict(mode, pixels, width, height, N, slots, side);
+    return ResidualEstimate(layout, mode, slots);
 }
 
 Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {

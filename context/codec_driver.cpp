@@ -14,6 +14,7 @@
 #include "context/round_setup.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
+#include "lib/image/page_release.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/program_main.hpp"
@@ -39,6 +40,10 @@ struct Codec {
     // 0 to 255, so a byte each. Kept by a round trip only.
     std::vector<unsigned char> input;
     bool keepsInput = false;
+    // EncodeStream's run: it prints and writes nothing, so the figures and
+    // files only those need (the input rebuilt from its projections, the
+    // entropies, the final codes read back) are not made.
+    bool streamOnly = false;
 
     const Outputs& out() const { return *run.out; }
 };
@@ -95,9 +100,14 @@ void Plan(Codec& c) {
     single::CheckBufferSizes(run.geometry.P, run.geometry.Q, run.geometry.N, c.plan.largestStride);
 }
 
-// The image and the projections; the decoder alone needs the projections only.
+// The image and the projections; the decoder alone needs the projections
+// only. The slots are sized for the round of the largest stride, with a
+// spare one that the last raster only ends in: the pages no round writes
+// (most of the spare slot, 1 in N + 1 of the buffer; slot tails past their
+// bins) cost no memory.
 void Allocate(Codec& c, long imageCells) {
     single::AllocateRunBuffers(c.run, imageCells, (c.run.geometry.N + 1L) * c.plan.largestStride, 0);
+    ReleasePages(c.run.projections.data(), c.run.projections.size());
 }
 
 // Capacity for the stream of a planned run: `coded` ints of coded data, and
@@ -122,6 +132,15 @@ long CodedBins(const Codec& c) {
     return ints;
 }
 
+// The coder's own refusal of a grey level its error mapping cannot take.
+void CheckLevels(const RoundRun& run, const mojette::ImageSource& source) {
+    // The coder's error mapping is one to one for bins of 8-bit pixels only.
+    for (long k = 0; k < run.inputPixels; ++k)
+        if (run.image[k] > 255)
+            Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
+                  source.path()[0] ? source.path() : "the image", run.image[k]);
+}
+
 void Start(Codec& c, const mojette::ImageSource& source) {
     RoundRun& run = c.run;
     CheckArguments(run);
@@ -133,11 +152,7 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     ReserveStream(c, CodedBins(c));
 
     source.read(run.image.data(), run.givenP, run.givenQ, run.reporter());
-    // The coder's error mapping is one to one for bins of 8-bit pixels only.
-    for (long k = 0; k < run.inputPixels; ++k)
-        if (run.image[k] > 255)
-            Fatal("ERROR: %s holds grey level %d; ctxcodec codes images of grey levels 0 to 255.\n",
-                  source.path()[0] ? source.path() : "the image", run.image[k]);
+    CheckLevels(run, source);
     if (run.transposed) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
     if (c.keepsInput) c.input.assign(run.image.begin(), run.image.begin() + run.inputPixels);
     c.out().pgm("image.pgm", run.image.data(), run.geometry.P, run.geometry.Q);
@@ -150,11 +165,29 @@ void Start(Codec& c, const mojette::ImageSource& source) {
     Project(c);
 }
 
+// EncodeStream's start: the caller's pixels become round 0's image, and
+// its projections are made once. (The program rebuilds the input from them
+// and projects that again, to show it: the same image, the same bins.)
+void StartStream(Codec& c, std::vector<int> pixels) {
+    RoundRun& run = c.run;
+    CheckArguments(run);
+    Plan(c);
+    if (static_cast<long>(pixels.size()) != run.inputPixels)
+        Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), run.givenP, run.givenQ);
+    SetGeometry(c, 0);
+    run.image = std::move(pixels);
+    CheckLevels(run, mojette::ImageSource::Pixels({run.image.data(), run.givenP, run.givenQ}));
+    Allocate(c, 0);
+    ReserveStream(c, CodedBins(c));
+    if (run.transposed) ImageTranspose(run.image.data(), run.geometry.Q, run.geometry.P);
+    Project(c);
+}
+
 // One round of the coder: its data go to the stream after the data in use.
 long CodeRound(Codec& c, int flag) {
     RoundRun& run = c.run;
     const context::StreamRound round{run.encoded, c.total, flag != 0, run.image.data(),
-                                     static_cast<long>(run.image.size())};
+                                     static_cast<long>(run.image.size()), c.streamOnly};
     return context::CodecStreamRound(run.slots(), round, c.out(), &run.counts);
 }
 
@@ -178,6 +211,10 @@ void ReportAdded(const Codec& c, long size, int r) {
 void EncodeFinalRound(Codec& c, int r) {
     RoundRun& run = c.run;
     const long size = CodeRound(c, 0);
+    if (c.streamOnly) {
+        c.total += size;
+        return;
+    }
     ReportAdded(c, size, r);
     // Read into a buffer of its own: with a large N the raster can hold
     // more cells than the image buffer.
@@ -361,11 +398,12 @@ mojette::CoderResult CodeRoundTrip(int P, int Q, int N, int rounds, const mojett
 
 void RunCodec(int argc, char** argv, RoundTrip* trip) { RunCommandLine(argc, argv, Outputs::Console(), trip); }
 
-EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
+EncodedStream EncodeStream(std::vector<int> pixels, int P, int Q, int N, int rounds) {
     Codec c;
     rounds::SetRunArguments(c.run, P, Q, N, rounds);
     c.run.out = &Silent();
-    Start(c, mojette::ImageSource::Pixels({pixels, P, Q}));
+    c.streamOnly = true;
+    StartStream(c, std::move(pixels));
     Encode(c);
     c.run.encoded.resize(static_cast<std::size_t>(c.total));
     return {std::move(c.run.encoded), Q > P};

@@ -12,8 +12,10 @@ struct EncodedStream {
 
 // Codes a P by Q image of grey levels 0 to 255 with N projections over
 // `rounds` rounds. Throws FatalError with the program's message outside
-// ctxcodec's limits.
-EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds);
+// ctxcodec's limits. The pixels (P * Q of them, row by row) become the
+// coder's own image buffer: a caller done with them moves them in, so that
+// no copy of them stays beside the coder's buffers.
+EncodedStream EncodeStream(std::vector<int> pixels, int P, int Q, int N, int rounds);
 
 // Rebuilds the P by Q image (the input's orientation) from a stream of
 // EncodeStream with the same P, Q, N and rounds. A stream that does not

@@ -4,11 +4,13 @@
 
 #include "lib/fatal.hpp"
 
-StreamWriter::StreamWriter(std::vector<int>& cells, long position) : cells_(cells), position_(position) {
+template <typename Cell>
+BasicStreamWriter<Cell>::BasicStreamWriter(std::vector<Cell>& cells, long position) : cells_(cells), position_(position) {
     if (position_ < 0) Fatal("ERROR: a coded stream cannot start at position %ld\n", position_);
 }
 
-void GrowToHold(std::vector<int>& cells, long needed) {
+template <typename Cell>
+void GrowToHold(std::vector<Cell>& cells, long needed) {
     const long size = static_cast<long>(cells.size()), capacity = static_cast<long>(cells.capacity());
     if (needed <= size) return;
     if (needed <= capacity) {
@@ -19,7 +21,8 @@ void GrowToHold(std::vector<int>& cells, long needed) {
     cells.resize(static_cast<std::size_t>(std::max(needed, doubled)), 0);
 }
 
-int PutValue(StreamWriter& out, int value) {
+template <typename Cell>
+int PutValue(BasicStreamWriter<Cell>& out, int value) {
     if (value <= kLargestPlainValue) {
         out.put(value);
         return 0;
@@ -46,7 +49,8 @@ int PutValueOnce(StreamWriter& out, int value) {
     return 1;
 }
 
-int PutListValue(StreamWriter& out, int value) {
+template <typename Cell>
+int PutListValue(BasicStreamWriter<Cell>& out, int value) {
     int written = 1;
     long rest = value;
     while (rest > kLargestPlainValue) {
@@ -65,7 +69,8 @@ long IntsPerValue(int largest) {
     return ints;
 }
 
-long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries) {
+template <typename Cell>
+long PutListEntries(BasicStreamWriter<Cell>& out, const std::vector<ListEntry>& entries) {
     long written = 0;
     int previousRow = 0;
     for (const ListEntry& entry : entries) {
@@ -75,6 +80,18 @@ long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries) {
     }
     return written;
 }
+
+// The stream's ints, and ctxcodec's codes held aside in 16 bits.
+template class BasicStreamWriter<int>;
+template class BasicStreamWriter<std::uint16_t>;
+template void GrowToHold(std::vector<int>&, long);
+template void GrowToHold(std::vector<std::uint16_t>&, long);
+template int PutValue(StreamWriter&, int);
+template int PutValue(ShortStreamWriter&, int);
+template int PutListValue(StreamWriter&, int);
+template int PutListValue(ShortStreamWriter&, int);
+template long PutListEntries(StreamWriter&, const std::vector<ListEntry>&);
+template long PutListEntries(ShortStreamWriter&, const std::vector<ListEntry>&);
 
 int ReadValueForward(const int* stream, long end, long& position) {
     long value = 0;

@@ -13,6 +13,8 @@
 // written value is ever one of the reserved ones. List values are written
 // with an escape for every 256 above 255. Either way a reader restores a value
 // as 256 per kEscapeValue before it plus the int that follows them.
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 inline constexpr int kListBracket = 999;
@@ -25,34 +27,49 @@ inline constexpr int kLargestPlainValue = 255;
 // capacity it grows by steps of kGrowthStep ints, so that the pages of a
 // capacity reserved ahead are touched only as the data reach them; beyond
 // it, doubling keeps the cost of growth linear in the final length.
-void GrowToHold(std::vector<int>& cells, long needed);
+template <typename Cell>
+void GrowToHold(std::vector<Cell>& cells, long needed);
 inline constexpr long kGrowthStep = 16384;
 
 // Writes forward into a caller's vector from a given position, growing it
 // (zero-filled) whenever the next int would not fit. `reserve` makes room
 // once ahead of a run of puts, so that they never move the data: within the
 // vector's capacity the room is already there and the puts grow its size.
-class StreamWriter {
+// The stream is of ints; ctxcodec's coder, whose every int is at most
+// kProjectionEnd, may hold codes aside in 16 bits (ShortStreamWriter).
+template <typename Cell>
+class BasicStreamWriter {
 public:
-    StreamWriter(std::vector<int>& cells, long position);
+    BasicStreamWriter(std::vector<Cell>& cells, long position);
 
     void reserve(long ints) {
         if (position_ + ints > static_cast<long>(cells_.capacity())) GrowToHold(cells_, position_ + ints);
     }
     void put(int value) {
         if (position_ >= static_cast<long>(cells_.size())) [[unlikely]] GrowToHold(cells_, position_ + 1);
-        cells_[position_++] = value;
+        cells_[position_++] = static_cast<Cell>(value);
+    }
+    // `count` ints written by another writer, as their puts wrote them.
+    template <typename From>
+    void append(const From* values, long count) {
+        reserve(count);
+        if (position_ + count > static_cast<long>(cells_.size())) cells_.resize(static_cast<std::size_t>(position_ + count));
+        std::copy(values, values + count, cells_.begin() + position_);
+        position_ += count;
     }
     long position() const { return position_; }
 
 private:
-    std::vector<int>& cells_;
+    std::vector<Cell>& cells_;
     long position_;
 };
+using StreamWriter = BasicStreamWriter<int>;
+using ShortStreamWriter = BasicStreamWriter<std::uint16_t>;
 
 // The value rule of ctxcodec: escapes repeated until the value written is
 // below kListBracket. Returns the number of kEscapeValues written.
-int PutValue(StreamWriter& out, int value);
+template <typename Cell>
+int PutValue(BasicStreamWriter<Cell>& out, int value);
 
 // The value rule of ctxrounds: at most one escape, so from N = 5 on a
 // written value can collide with a reserved one (ctxrounds never decodes).
@@ -60,7 +77,8 @@ int PutValueOnce(StreamWriter& out, int value);
 
 // The list rule: one escape per 256 while the value is above 255. Returns
 // the number of ints written, escapes included.
-int PutListValue(StreamWriter& out, int value);
+template <typename Cell>
+int PutListValue(BasicStreamWriter<Cell>& out, int value);
 
 // The most ints PutValue writes for one value from 0 to `largest`.
 long IntsPerValue(int largest);
@@ -74,7 +92,8 @@ struct ListEntry {
 
 // Writes every entry's column and row difference (the first entry's row as
 // it is) by the list rule, without brackets. Returns the ints written.
-long PutListEntries(StreamWriter& out, const std::vector<ListEntry>& entries);
+template <typename Cell>
+long PutListEntries(BasicStreamWriter<Cell>& out, const std::vector<ListEntry>& entries);
 
 // Readers. Forward: the value starting at `position` (its escapes, then the
 // int after them); `position` moves past it. Backward: the value whose last

@@ -25,6 +25,9 @@ struct StreamRound {
     bool nextImage;
     int* image;
     long imageCells;
+    // The round prints and writes nothing: its last projection may be coded
+    // on a thread of its own beside the others (their lines would interleave).
+    bool silent = false;
 };
 
 // ctxcodec's and ctxrounds' coders on a run's projection buffer (only read),

@@ -78,15 +78,16 @@ void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read) {
 
 // Decodes the last projection, coded by itself with CALIC; its raster runs
 // into the spare slot. The contexts learn from each decoded residual as the
-// coder's learnt from the bin.
-template <typename Read>
-void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read) {
+// coder's learnt from the bin. `beforeRow` and `afterRow` as above.
+template <typename Read, typename BeforeRow, typename AfterRow>
+void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read, BeforeRow&& beforeRow, AfterRow&& afterRow) {
     const int N = buffer.projections();
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, N - 1, buffer.param(N - 1).p);
     context::LastProjectionModel<CodecForm> model(r.n);
     context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
+        beforeRow(e);
         model.startRow();
         const int cells = r.cellsInRow(e);
         for (int f = 0; f < cells; ++f) {
@@ -97,7 +98,13 @@ void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read) {
             model.learn(f, residual, index);
             buffer.at(raster.current) = prediction + residual;
         }
+        afterRow(e, static_cast<long>(e) * r.n + cells);
     }
+}
+
+template <typename Read>
+void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read) {
+    DecodeLastProjection(buffer, read, [](int) {}, [](int, long) {});
 }
 
 // Where the final round's last projection begins: after projection N - 2's
@@ -214,6 +221,21 @@ long CodesOfProjection(const Stream& in, long* dataEnd, MarkerMove* move) {
     return 0;
 }
 
+// The last projection's codes: where they begin, and how they are read.
+struct LastCodes {
+    long start = 0;
+    bool restored = false;  // a round but the final one's: taken as they stand
+};
+
+void DecodeLastProjectionInOrder(const ProjectionBuffer& buffer, const Stream& in, const LastCodes& codes) {
+    long read = codes.start;
+    if (codes.restored) {
+        DecodeLastProjection(buffer, [&] { return in.data[read++]; });
+    } else {
+        DecodeLastProjection(buffer, [&] { return ReadValueForward(in.data, in.length, read); });
+    }
+}
+
 // Projections N - 2 ... 0 one after the other, each from the next one.
 void DecodeInterProjectionsInOrder(const ProjectionBuffer& buffer, const Stream& in, long* dataEnd,
                                    const Reporter& reporter) {
@@ -229,35 +251,37 @@ void DecodeInterProjectionsInOrder(const ProjectionBuffer& buffer, const Stream&
 // above it failed, and the serial decoder would have stopped there.
 struct Cancelled {};
 
-// Projections N - 2 ... 0 side by side. Projection i reads, besides its own
-// slot before the bin in hand (CodedRaster), only its reference cells at
-// buffer indices from slot i + 1's start on (ReferenceOf, causal): for raster
-// row e and column f <= n - 1 of row length n, reference rows up to e, read
-// with row length n + 1, at columns up to f + 2. So row e needs every cell
-// below slot i + 1's start + e (n + 1) + n + 2, which may run past slot i + 1
-// into the slots above it. Each projection publishes how many of its raster
-// cells are final (release) after each row, and a row first waits (acquire)
-// until every slot it reaches is final that far; the cells of a slot past its
-// raster are never written while decoding, and the last projection and the
-// spare slot are decoded before the workers start. So every projection reads
-// exactly what it reads in order, and its bins and refusals are the same.
+// Every projection side by side, the last one (N - 1) and N - 2 ... 0.
+// Projection i < N - 1 reads, besides its own slot before the bin in hand
+// (CodedRaster), only its reference cells at buffer indices from slot
+// i + 1's start on (ReferenceOf, causal): for raster row e and column
+// f <= n - 1 of row length n, reference rows up to e, read with row length
+// n + 1, at columns up to f + 2. So row e needs every cell below slot
+// i + 1's start + e (n + 1) + n + 2, which may run past slot i + 1 into the
+// slots above it, the last projection's raster running on into the spare
+// slot. Each projection publishes how many of its raster cells are final
+// (release) after each row, and a row first waits (acquire) until every slot
+// it reaches is final that far; the cells of a slot past its raster are
+// never written while decoding. The last projection reads its own slot
+// alone. So every projection reads exactly what it reads in order, and its
+// bins and refusals are the same.
 //
-// Projections are handed out in order, N - 2 first: a worker only ever waits
+// Projections are handed out in order, N - 1 first: a worker only ever waits
 // on projections already handed out, hence running or done. A projection that
 // fails stops every projection below it (they would not have run in order);
 // those above it go on, since the error to throw is the highest projection's,
 // the one the serial decoder meets first. The reporter's lines come from the
 // sequential pass over the stream, printed once the decoding is over and only
 // as far as the serial decoder would have printed them.
-void DecodeInterProjectionsSideBySide(const ProjectionBuffer& buffer, const Stream& in, long* dataEnd,
-                                      const Reporter& reporter) {
+void DecodeProjectionsSideBySide(const ProjectionBuffer& buffer, const Stream& in, const LastCodes& last,
+                                 long* dataEnd, const Reporter& reporter) {
     const int N = buffer.projections();
     std::vector<long> starts(N, 0);
     std::vector<MarkerMove> moves(N);
     for (int i = N - 2; i >= 0; --i) starts[i] = CodesOfProjection(in, dataEnd, &moves[i]);
 
     std::vector<long> rasterCells(N, 0);
-    for (int k = 0; k + 1 < N; ++k)
+    for (int k = 0; k < N; ++k)
         rasterCells[k] = std::max(0L, single::RasterOf(buffer, k, buffer.param(k).p).cells);
     const std::unique_ptr<std::atomic<long>[]> progress(new std::atomic<long>[N]);
     for (int k = 0; k < N; ++k) progress[k].store(0, std::memory_order_relaxed);
@@ -271,7 +295,7 @@ void DecodeInterProjectionsSideBySide(const ProjectionBuffer& buffer, const Stre
         const auto beforeRow = [&](int e) {
             if (highestFailure.load(std::memory_order_relaxed) > i) throw Cancelled{};
             const long end = referenceStart + e * (n + 1) + n + 2;  // first cell row e does not read
-            for (int k = i + 1; k + 1 < N && end > buffer.slotStart(k); ++k) {
+            for (int k = i + 1; k < N && end > buffer.slotStart(k); ++k) {
                 const long needed = std::min(end - buffer.slotStart(k), rasterCells[k]);
                 while (progress[k].load(std::memory_order_acquire) < needed) {
                     if (highestFailure.load(std::memory_order_acquire) > i) throw Cancelled{};
@@ -281,8 +305,18 @@ void DecodeInterProjectionsSideBySide(const ProjectionBuffer& buffer, const Stre
         };
         const auto afterRow = [&](int, long done) { progress[i].store(done, std::memory_order_release); };
         try {
-            DecodeInterProjection(
-                buffer, i, [&] { return ReadValueForward(in.data, in.length, read); }, beforeRow, afterRow);
+            if (i == N - 1) {
+                long lastRead = last.start;
+                if (last.restored) {
+                    DecodeLastProjection(buffer, [&] { return in.data[lastRead++]; }, [](int) {}, afterRow);
+                } else {
+                    DecodeLastProjection(
+                        buffer, [&] { return ReadValueForward(in.data, in.length, lastRead); }, [](int) {}, afterRow);
+                }
+            } else {
+                DecodeInterProjection(
+                    buffer, i, [&] { return ReadValueForward(in.data, in.length, read); }, beforeRow, afterRow);
+            }
         } catch (const Cancelled&) {
         } catch (...) {
             errors[i] = std::current_exception();
@@ -291,8 +325,8 @@ void DecodeInterProjectionsSideBySide(const ProjectionBuffer& buffer, const Stre
             }
         }
     };
-    parallel::ForBlocks(N - 1, 1, [&](long begin, long end) {
-        for (long b = begin; b < end; ++b) decode(N - 2 - static_cast<int>(b));
+    parallel::ForBlocks(N, 1, [&](long begin, long end) {
+        for (long b = begin; b < end; ++b) decode(N - 1 - static_cast<int>(b));
     });
 
     const int failed = highestFailure.load(std::memory_order_acquire);
@@ -309,20 +343,22 @@ long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, co
     const ProjectionBuffer buffer(projections, params, N, rows, maxBins);
 
     long dataEnd;
+    LastCodes last;
     if (flag == 0) {
-        long read = LastCodesOfFinalRound(in, &dataEnd);
-        DecodeLastProjection(buffer, [&] { return ReadValueForward(stream, length, read); });
+        last.start = LastCodesOfFinalRound(in, &dataEnd);
     } else {
-        long read = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd, reporter);
         // Restored codes are taken as they stand: with 256 added back a code
         // can equal a reserved value.
-        DecodeLastProjection(buffer, [&] { return stream[read++]; });
+        last.start = RestoreAppendedCodes(in, params[N - 1].p, rows, &dataEnd, reporter);
+        last.restored = true;
     }
     bool rowsOfOneCellOrMore = true;
     for (int i = 0; i + 1 < N; ++i) rowsOfOneCellOrMore = rowsOfOneCellOrMore && params[i].p >= 1;
-    if (parallel::ThreadCount() > 1 && N > 2 && rowsOfOneCellOrMore)
-        DecodeInterProjectionsSideBySide(buffer, in, &dataEnd, reporter);
-    else
+    if (parallel::ThreadCount() > 1 && rowsOfOneCellOrMore) {
+        DecodeProjectionsSideBySide(buffer, in, last, &dataEnd, reporter);
+    } else {
+        DecodeLastProjectionInOrder(buffer, in, last);
         DecodeInterProjectionsInOrder(buffer, in, &dataEnd, reporter);
+    }
     return dataEnd + 1;
 }

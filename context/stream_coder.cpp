@@ -1,11 +1,17 @@
 // The stream versions of the inter context coder (ctxcodec, ctxrounds): the
 // projection buffer is only read and every code goes to the coded stream, or,
 // for the last projection of a round that continues, to the next image.
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "context/coded_stream.hpp"
 #include "context/context_coder.hpp"
 #include "context/context_rules.hpp"
 #include "lib/fatal.hpp"
 #include "lib/predict/residual_map.hpp"
+#include "parallel/threads.hpp"
 
 namespace {
 
@@ -13,8 +19,8 @@ using namespace context;
 using single::Raster;
 using single::ProjectionBuffer;
 
-template <class Form>
-int PutCoded(StreamWriter& out, int value) {
+template <class Form, typename Cell>
+int PutCoded(BasicStreamWriter<Cell>& out, int value) {
     if constexpr (Form::decodable) {
         return PutValue(out, value);
     } else {
@@ -80,8 +86,8 @@ struct LastCounts {
     long entryInts = 0;    // flag != 0: ints written for the entries
 };
 
-template <class Form>
-LastCounts CodeLastProjection(const ProjectionBuffer& buffer, int* image, int flag, StreamWriter& out,
+template <class Form, typename Cell>
+LastCounts CodeLastProjection(const ProjectionBuffer& buffer, int* image, int flag, BasicStreamWriter<Cell>& out,
                               const Outputs& outputs) {
     const int N = buffer.projections();
     const int s = PredictionBound(N);
@@ -134,6 +140,50 @@ LastCounts CodeLastProjection(const ProjectionBuffer& buffer, int* image, int fl
     return counts;
 }
 
+// The last projection coded on a thread of its own while the others are
+// coded (their searches on the threads left): both only read the buffer, so
+// the last one's codes, put to a stream of their own and appended after the
+// others', are the ints of the coding in turn, and its failure, like theirs,
+// is the one the coding in turn would meet first. Held aside in 16 bits
+// (ctxcodec writes no int above kProjectionEnd), they take a quarter of the
+// stream at N = 2 while the others' are written, not a half.
+template <class Form>
+void CodeSideBySide(const ProjectionBuffer& buffer, const context::StreamRound& round, const Outputs& outputs,
+                    StreamWriter& out, int& extra, LastCounts& last) {
+    std::vector<std::uint16_t> lastCodes;
+    ShortStreamWriter lastOut(lastCodes, 0);
+    std::exception_ptr lastFailure;
+    std::thread lastThread([&] {
+        try {
+            last = CodeLastProjection<Form>(buffer, round.image, round.nextImage ? 1 : 0, lastOut, outputs);
+        } catch (...) {
+            lastFailure = std::current_exception();
+        }
+    });
+    try {
+        const parallel::ScopedThreadCount rest(parallel::ThreadCount() - 1);
+        extra = CodeInterProjections<Form>(buffer, out);
+    } catch (...) {
+        lastThread.join();
+        throw;
+    }
+    lastThread.join();
+    if (lastFailure) std::rethrow_exception(lastFailure);
+    out.append(lastCodes.data(), lastOut.position());
+}
+
+// The round's lines and counts; the ints it added to the stream.
+long Finish(const context::StreamRound& round, const Outputs& outputs, ContextCounts* counts, const StreamWriter& out,
+            int extra, const LastCounts& last) {
+    if (!round.nextImage) {
+        outputs.reporter.extraAndLast(extra, last.escapes, last.escapes);
+    } else {
+        outputs.reporter.extraAndLast(extra, last.entries, last.entryInts);
+    }
+    if (counts) counts->extra += extra;
+    return out.position() - round.position;
+}
+
 template <class Form>
 long CodeToStream(const ProjectionBuffer& buffer, const context::StreamRound& round, const Outputs& outputs,
                   ContextCounts* counts) {
@@ -145,15 +195,17 @@ long CodeToStream(const ProjectionBuffer& buffer, const context::StreamRound& ro
         Fatal("ERROR: the next image of %d by %d codes does not fit the image buffer of %ld values\n", lastP,
               buffer.rows(), round.imageCells);
     StreamWriter out(round.stream, round.position);
-    const int extra = CodeInterProjections<Form>(buffer, out);
-    const LastCounts last = CodeLastProjection<Form>(buffer, round.image, round.nextImage ? 1 : 0, out, outputs);
-    if (!round.nextImage) {
-        outputs.reporter.extraAndLast(extra, last.escapes, last.escapes);
-    } else {
-        outputs.reporter.extraAndLast(extra, last.entries, last.entryInts);
+    int extra = 0;
+    LastCounts last;
+    if constexpr (Form::decodable) {
+        if (round.silent && parallel::ThreadCount() > 1) {
+            CodeSideBySide<Form>(buffer, round, outputs, out, extra, last);
+            return Finish(round, outputs, counts, out, extra, last);
+        }
     }
-    if (counts) counts->extra += extra;
-    return out.position() - round.position;
+    extra = CodeInterProjections<Form>(buffer, out);
+    last = CodeLastProjection<Form>(buffer, round.image, round.nextImage ? 1 : 0, out, outputs);
+    return Finish(round, outputs, counts, out, extra, last);
 }
 
 // The positional entry points: the stream coders only read the projections.

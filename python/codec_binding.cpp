@@ -3,6 +3,7 @@
 // come to take, the module takes too.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/auto_choice.hpp"
@@ -20,7 +21,7 @@ namespace {
 // Given values of 0 (n, rounds) or -1 (mode) are those the caller leaves
 // open: to the encoder's own choice for coder 'auto', to the encoder's
 // defaults for a named coder, as mojette-encode takes them.
-std::vector<std::uint8_t> EncodeWith(const Pixels& p, const std::string& coder, int n, int rounds, int mode,
+std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, int rounds, int mode,
                                      int maxval) {
     if (coder == "auto") {
         codec::AutoLimits limits;
@@ -29,7 +30,7 @@ std::vector<std::uint8_t> EncodeWith(const Pixels& p, const std::string& coder, 
         limits.mode = mode;
         if (rounds > 0 && mode >= 0)
             Fatal("ERROR: mode names a single-pass coder's mode and rounds ctxcodec's rounds: give one of them.\n");
-        return codec::EncodeAuto(p.values.data(), p.width, p.height, maxval, limits).file;
+        return codec::EncodeAuto(std::move(p.values), p.width, p.height, maxval, limits).file;
     }
     mojette::CoderRequest r;
     if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
@@ -43,15 +44,15 @@ std::vector<std::uint8_t> EncodeWith(const Pixels& p, const std::string& coder, 
     r.Q = p.height;
     r.N = n > 0 ? n : codec::kDefaultProjections;
     r.modeOrRounds = ctxcodec ? (rounds > 0 ? rounds : codec::kDefaultRounds) : (mode >= 0 ? mode : codec::kIntraMode);
-    return codec::EncodeImage(r, p.values.data(), maxval);
+    return codec::EncodeImage(r, std::move(p.values), maxval);
 }
 
 py::bytes Encode(const IntArray& image, const std::string& coder, int n, int rounds, int mode, int maxval) {
-    const Pixels pixels = CopyPixels(image);
+    Pixels pixels = CopyPixels(image);
     std::vector<std::uint8_t> file;
     {
         py::gil_scoped_release unlocked;
-        file = EncodeWith(pixels, coder, n, rounds, mode, maxval);
+        file = EncodeWith(std::move(pixels), coder, n, rounds, mode, maxval);
     }
     return py::bytes(reinterpret_cast<const char*>(file.data()), file.size());
 }

@@ -22,6 +22,15 @@ public:
             return kEnd;
         return *next_;
     }
+    // The bytes buffered now, refilled when none are left: *count of them
+    // at the pointer, 0 once the input has ended. A reader of many bytes
+    // takes them a buffer at a time and then Skips those it used.
+    const unsigned char* Buffered(long* count) {
+        if (next_ == end_) Refill();
+        *count = static_cast<long>(end_ - next_);
+        return next_;
+    }
+    void Skip(long count) { next_ += count; }
 
 private:
     bool Refill();

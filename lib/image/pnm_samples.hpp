@@ -4,6 +4,8 @@
 // (inlined: the loop makes no indirect calls); binary samples are one byte, or
 // two bytes most significant first above maxval 255. In both forms a sample
 // must lie within 0 ... maxval.
+#include <algorithm>
+
 #include "lib/fatal.hpp"
 #include "lib/image/byte_reader.hpp"
 #include "lib/image/pnm_header.hpp"
@@ -53,6 +55,27 @@ void ReadPixels(ByteReader& in, const PnmHeader& header, const char* path, T* co
                 long count, TextSample&& text_sample) {
     const int per_pixel = header.SamplesPerPixel();
     const long needed = count * per_pixel;
+    if (header.Binary() && header.SampleBytes() == 1 && per_pixel == 1) {
+        // Greyscale bytes, a buffer at a time: the same checks in the same
+        // order as below, without a call per byte.
+        T* const plane = planes[0];
+        long i = 0;
+        while (i < count) {
+            long available = 0;
+            const unsigned char* bytes = in.Buffered(&available);
+            if (available == 0) [[unlikely]]
+                FailTooFewSamples(path, i, needed);
+            const long take = std::min(available, count - i);
+            for (long j = 0; j < take; ++j)
+                if (bytes[j] > header.maxval) [[unlikely]]
+                    FailSampleRange(path, i + j, bytes[j], header.maxval);
+            if (plane)
+                for (long j = 0; j < take; ++j) plane[i + j] = static_cast<T>(bytes[j]);
+            in.Skip(take);
+            i += take;
+        }
+        return;
+    }
     if (header.Binary()) {
         const bool wide = header.SampleBytes() == 2;
         for (long i = 0; i < count; ++i) {

@@ -168,7 +168,7 @@ TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
         // the contexts it shares with version 3 have not moved.
         const codec::FileHeader h = codec::ReadHeader(file.data(), file.size());
         if (h.coder != codec::kCtxcodecCoder) continue;
-        const std::vector<int> ints = ctxcodec::EncodeStream(c.pixels.data(), c.width, c.height, h.N, h.rounds).ints;
+        const std::vector<int> ints = ctxcodec::EncodeStream(c.pixels, c.width, c.height, h.N, h.rounds).ints;
         const codec::StreamLayout layout = codec::LayoutOf(c.width, c.height, h.N, h.rounds);
         const long count = static_cast<long>(ints.size());
         const std::vector<std::uint8_t> coded = c.version == 1 ? codec::EncodeInts(ints.data(), count, layout)

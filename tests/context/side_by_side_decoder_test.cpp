@@ -1,4 +1,4 @@
-// ctxcodec's decoder on several threads decodes projections N - 2 ... 0 side
+// ctxcodec's decoder on several threads decodes projections N - 1 ... 0 side
 // by side; on one thread it decodes them one after the other. Both must give
 // the same bins, the same ints left, the same lines in the same order and,
 // for a damaged stream, the same refusal, whatever the thread count.

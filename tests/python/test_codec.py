@@ -15,12 +15,10 @@ def test_coded_file_round_trip(crop):
     assert np.array_equal(mojette.decode(bytearray(data)), crop)
 
 
-def test_auto_keeps_the_smallest_of_its_settings(crop):
+def test_auto_keeps_the_smallest_of_the_files_it_codes(crop):
+    # ctxcodec N = 2 over one round is always coded, the others when their estimates say they may win.
     chosen = mojette.encode(crop)
-    tried = [mojette.encode(crop, coder="ctxcodec", n=n, rounds=1) for n in (2, 3)]
-    tried += [mojette.encode(crop, coder=c, n=2, mode=m) for c in ("gapcode", "lococode", "dpcm3code", "stdcode")
-              for m in ("intra", "inter")]
-    assert len(chosen) <= min(len(t) for t in tried)
+    assert len(chosen) <= len(mojette.encode(crop, coder="ctxcodec", n=2, rounds=1))
     assert np.array_equal(mojette.decode(chosen), crop)
 
 
