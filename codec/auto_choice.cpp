@@ -20,24 +20,18 @@ namespace {
 // and then for ctxcodec; one round always beat two.
 constexpr int kFewestProjections = 2;
 
-// The pruning rule. Each setting's estimate (its ints times their
-// zeroth-order entropy) is measured first, far cheaper than its file (no
-// range coder, no file, no decoding of it). ctxcodec N = 2's file is always
-// coded: it was the smallest on 14 of 15 natural images. Another setting's
-// file is coded only when its estimate is at most a margin of that one's:
-// - another ctxcodec setting's file keeps the same ratio to its estimate as
-//   the first's (the same coder of the stream): it may win when its
-//   estimate is no larger;
-// - a single-pass coder's file came out 0.85 to 1.0 of its estimate on the
-//   corpus of 15 natural images, ctxcodec's 0.83 to 1.0 but lower on the
-//   same image: a single-pass file came within 1 % of ctxcodec's only where
-//   its estimate was below 0.966 of ctxcodec's (the smallest won at 0.914),
-//   on data/shapes.png at 0.975 (a small image, whose file is above its
-//   estimate). 0.98 keeps every such file and codes 24 of the corpus's 210
-//   files (bench/auto_choice_bench.cpp measures it; measure again when a
-//   coder's file changes).
-constexpr double kSameCoderMargin = 1.0;
-constexpr double kOtherCoderMargin = 0.98;
+// The pruning rule. Each setting is coded first on the image's centre
+// (its coded bits only: no container, no decoding of it again), far
+// cheaper than its file on a large image. ctxcodec N = 2's file is always
+// coded. Another setting goes on only while its bits on a sample, within
+// the sample's slack, are at most ctxcodec N = 2's there. Zeroth-order
+// estimates do not rank the coders' files: the single-pass files' residual
+// model takes 5 to 25 % off their estimates, ctxcodec's stream coder about
+// 12 %, so that a single-pass setting whose estimate was 1.5 times
+// ctxcodec's made the smallest file of one image. On the corpus of 15
+// natural images this keeps a file within 1 % of the smallest of all 16
+// settings on every image (bench/auto_choice_bench.cpp measures it;
+// measure again when a coder's file changes).
 
 // The estimates go through samples first: the image's centre, at most
 // `side` pixels each way, smallest first, then the image itself. A setting
@@ -56,6 +50,16 @@ struct SampleStep {
     double slack;
 };
 constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {512, 1.0}};
+
+// A single-pass coder's file peaks at about 27 bytes a pixel (its
+// projections, residual slots, the decoder's own run and the pixels), near
+// twice ctxcodec's: past 48 MiB of it (about 1.8 million pixels) the choice
+// leaves the single-pass coders out, which cost 0.6 % on the corpus's one
+// image that large and 4 % on a 2048 by 2048 tiling of camera, but keeps a
+// 2048 by 2048 choice at ctxcodec's 45 MiB and 0.4 s rather than 113 MiB and
+// 4 s.
+constexpr double kSinglePassBytesPerPixel = 27.0;
+constexpr double kLargestSinglePassPeak = 48.0 * 1024 * 1024;
 
 // A setting holds about 32 bytes a pixel at its peak (image, projection
 // buffers, stream): the settings run at once are as many as this budget
@@ -139,7 +143,7 @@ Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, 
     request.Q = s.height;
     for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
         try {
-            return {true, EstimateBits(request, s.pixels, maxval)};
+            return {true, CodedBits(request, s.pixels, maxval)};
         } catch (const FatalError&) {
         }
     }
@@ -172,11 +176,10 @@ std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojett
     return estimates;
 }
 
-// Which settings' files are still to code: every one, or those the
-// estimates let through. The first's file is coded here, beside the image's
-// own estimates of the settings the samples left, its estimate read from it.
-std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, std::vector<int>& pixels, int width,
-                         int height, int maxval, const AutoLimits& limits, std::vector<Trial>& files) {
+// Which settings' files to code: every one, or the first and those whose
+// coded bits on the image's centre samples say they may win.
+std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, const std::vector<int>& pixels,
+                         int width, int height, int maxval, const AutoLimits& limits) {
     const long n = static_cast<long>(candidates.size());
     std::vector<bool> toCode(candidates.size(), true);
     if (limits.everySetting || n <= 1) return toCode;
@@ -192,31 +195,16 @@ std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, s
         std::vector<long> kept{0};
         for (std::size_t j = 1; j < left.size(); ++j)
             if (!estimates[j].known ||
-                MayWin(candidates[left[j]], estimates[j].bits, step.slack * estimates[0].bits))
+                MayWin(estimates[j].bits, step.slack * estimates[0].bits))
                 kept.push_back(left[j]);
         left = std::move(kept);
     }
     // What the samples' estimates freed, on every thread, goes back before
     // the image's own buffers are had.
     ReturnFreedMemory();
-    // The image itself: the first's file and the others' estimates.
-    const Sample image = SampleOf(pixels.data(), width, height, std::max(width, height));
-    std::vector<Estimate> estimates(left.size());
-    SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
-        const mojette::CoderRequest& r = candidates[left[j]];
-        if (j == 0) {
-            // Alone, the first's file is the last to read the pixels: it takes them over.
-            files[0] = Code(r, pixels, maxval, Attempts(r, limits), left.size() == 1);
-            if (files[0].kept) estimates[0] = {true, files[0].kept->figures.estimateBits};
-        } else {
-            estimates[j] = EstimateOn(image, r, maxval, Attempts(r, limits));
-        }
-    });
+    // The settings the samples left are coded on the image itself, side by side.
     std::fill(toCode.begin(), toCode.end(), false);
-    // Without the first's estimate nothing is known to beat: every other file left is coded.
-    for (std::size_t j = 1; j < left.size(); ++j)
-        toCode[left[j]] = !estimates[0].known || !estimates[j].known ||
-                          MayWin(candidates[left[j]], estimates[j].bits, estimates[0].bits);
+    for (const long k : left) toCode[static_cast<std::size_t>(k)] = true;
     return toCode;
 }
 
@@ -237,6 +225,10 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
         }
     }
     if (limits.rounds > 0) return list;
+    // Unless a mode asks for them, a large image's choice stays within the
+    // coded file's memory: ctxcodec's.
+    if (limits.mode < 0 && static_cast<double>(width) * height * kSinglePassBytesPerPixel > kLargestSinglePassPeak)
+        return list;
     for (mojette::Coder coder : mojette::AllCoders()) {
         if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
         for (int mode : {kIntraMode, kInterMode})
@@ -246,17 +238,14 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     return list;
 }
 
-bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits) {
-    const double margin = setting.coder == mojette::Coder::ctxcodec ? kSameCoderMargin : kOtherCoderMargin;
-    return estimateBits <= margin * firstEstimateBits;
-}
+bool MayWin(double bits, double firstBits) { return bits <= firstBits; }
 
 AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval, const AutoLimits& limits) {
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
     if (static_cast<long>(pixels.size()) != static_cast<long>(width) * height)
         Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
     std::vector<Trial> files(candidates.size());
-    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits, files);
+    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits);
     std::vector<long> left;
     for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
         if (toCode[k]) left.push_back(k);

@@ -1,8 +1,8 @@
 #pragma once
 // The encoder's own choice of coder, mode, N and rounds (--coder auto): it
-// estimates every setting of a short list first, side by side, codes the
-// file of the first (the usual winner) and of every other whose estimate
-// says it may be smaller, and keeps the smallest file coded.
+// codes every setting of a short list on the image's centre first, side by
+// side, then the file of the first (ctxcodec N = 2) and of every other whose
+// bits there say it may be smaller, and keeps the smallest file coded.
 //
 //   codec::AutoChoice c = codec::EncodeAuto(std::move(pixels), width, height, 255, {});
 //   // c.file, and c.request names the coder, N and mode or rounds it chose
@@ -24,7 +24,7 @@ struct AutoLimits {
     int N = 0;       // projections
     int rounds = 0;  // ctxcodec's rounds: given, only ctxcodec is tried
     int mode = -1;   // a single-pass coder's mode: given, only those are tried
-    // Codes every setting's file, estimates or not: the choice the pruning
+    // Codes every setting's file, samples or not: the choice the pruning
     // is measured against (bench/auto_choice_bench.cpp).
     bool everySetting = false;
 };
@@ -41,9 +41,9 @@ struct AutoChoice {
 // the order ties are broken; the first is the one whose file is always coded.
 std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits);
 
-// Whether the choice codes a setting's file, from its estimate and the first
-// setting's (in bits, measured on the same pixels): the pruning rule.
-bool MayWin(const mojette::CoderRequest& setting, double estimateBits, double firstEstimateBits);
+// Whether the choice codes a setting's file, from its coded bits and the
+// first setting's, measured on the same pixels: the pruning rule.
+bool MayWin(double bits, double firstBits);
 
 // The choice for width * height pixels, row by row, which a caller done with
 // them moves in: the last file coded may take them over. Throws the first

@@ -120,16 +120,16 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, std::vecto
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels.data(), r.P, r.Q, r.N, maxval, figures);
 }
 
-double EstimateBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
+double CodedBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
     if (r.coder != mojette::Coder::ctxcodec)
-        return EstimateSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval);
+        return 8.0 * static_cast<double>(CodedSinglePassBytes(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval));
     CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
     const long count = static_cast<long>(r.P) * r.Q;
     CheckGreyLevels(pixels, count, maxval);
     const ctxcodec::EncodedStream stream =
         ctxcodec::EncodeStream(std::vector<int>(pixels, pixels + count), r.P, r.Q, r.N, r.modeOrRounds);
     const long ints = static_cast<long>(stream.ints.size());
-    return static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+    return 8.0 * static_cast<double>(EncodeSignedInts(stream.ints.data(), ints, LayoutOf(r.P, r.Q, r.N, r.modeOrRounds)).size());
 }
 
 namespace {

@@ -73,11 +73,11 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& request, std:
 // Refuses what that call would refuse, from the figures alone.
 void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
 
-// The estimate that call reports (EncodeFigures::estimateBits: ctxcodec's
-// stream or a single-pass coder's residuals, ints times their zeroth-order
-// entropy), without the range coder or a file: what the encoder's own
-// choice compares settings by. The same refusals.
-double EstimateBits(const mojette::CoderRequest& request, const int* pixels, int maxval = 255);
+// The coded bytes that call would write, in bits (EncodeFigures::codedBytes:
+// ctxcodec's stream or a single-pass coder's residuals and side cells, range
+// coded), without the container or decoding them again: what the encoder's
+// own choice compares settings by. The same refusals.
+double CodedBits(const mojette::CoderRequest& request, const int* pixels, int maxval = 255);
 
 // `figures`, when given, receives the stream's ints and estimate and the
 // file's sizes as the encoder's did.

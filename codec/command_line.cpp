@@ -43,12 +43,12 @@ constexpr const char* kEncodeUsage =
     "  --coder NAME  auto (default): chooses among ctxcodec at N = 2 and 3 over one round\n"
     "                and every single-pass coder below, INTRA and INTER, at N = 2 (caliccode\n"
     "                3; ctxcode INTER only, not caliccode INTER): codes ctxcodec N = 2's file\n"
-    "                and the file of each other setting whose estimate (its zeroth-order\n"
-    "                entropy, measured on the image's centre 128 x 128, then 512 x 512, then\n"
-    "                the whole image) is at most ctxcodec N = 2's (ctxcodec) or 0.98 of it\n"
-    "                (single-pass), and keeps the smallest file; -n, -r and --mode fix what\n"
-    "                they name; or ctxcodec, gapcode, caliccode, dpcm3code, lococode,\n"
-    "                lococode2, stcode, stdcode or ctxcode: their residuals range coded\n"
+    "                and the file of each other setting whose coded bits on the image's\n"
+    "                centre 128 x 128, then 512 x 512, are at most ctxcodec N = 2's there\n"
+    "                (within 2 % on the smaller), and keeps the smallest file; -n, -r and\n"
+    "                --mode fix what they name; or ctxcodec, gapcode, caliccode, dpcm3code,\n"
+    "                lococode, lococode2, stcode, stdcode or ctxcode: their residuals range\n"
+    "                coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
@@ -318,7 +318,7 @@ int EncodeMain(int argc, char** argv) {
         ReplaceFile(a.files[1], file.data(), file.size());
         if (!a.verbose) return;
         if (a.autoChoice)
-            std::printf("chosen    %s (--coder auto: %d settings estimated, %d file%s coded, the smallest kept)\n",
+            std::printf("chosen    %s (--coder auto: %d settings weighed, %d file%s coded, the smallest kept)\n",
                         SettingText(r).c_str(), chosen.considered, chosen.tried, chosen.tried == 1 ? "" : "s");
         if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,

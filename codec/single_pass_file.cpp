@@ -125,7 +125,7 @@ double ResidualEstimate(const mojette::FileLayout& layout, int mode, const std::
         const int* slot = slots.data() + i * layout.stride;
         const long bins = layout.bins[i];
         if (mode == kInterMode) {
-            bits += static_cast<double>(bins) * Entropy(slot, bins);
+            estimate += static_cast<double>(bins) * Entropy(slot, bins);
         } else {
             all.insert(all.end(), slot, slot + bins);
         }
@@ -328,14 +328,17 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     return file;
 }
 
-double EstimateSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N, int maxval) {
+std::size_t CodedSinglePassBytes(Coder coder, int mode, const int* pixels, int width, int height, int N,
+                                 int maxval) {
     CheckSinglePassArguments(coder, mode, width, height, N, maxval);
     const mojette::FileCoder& c = *FileOf(coder);
     CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    return ResidualEstimate(layout, mode, slots);
+    if (layout.mapped) ChangeBins(layout, slots, Unfolded);
+    Side sideCost;
+    return EncodeResiduals(layout, slots, side, sideCost).size();
 }
 
 Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {

@@ -33,11 +33,11 @@ void CheckSinglePassArguments(mojette::Coder coder, int mode, int width, int hei
 std::vector<std::uint8_t> EncodeSinglePass(mojette::Coder coder, int mode, const int* pixels, int width,
                                            int height, int N, int maxval, EncodeFigures* figures);
 
-// What EncodeSinglePass reports as its estimate (the coder's figure: its
-// residuals' zeroth-order entropy, in bits), without coding or checking a
-// file; the same refusals of arguments and grey levels.
-double EstimateSinglePass(mojette::Coder coder, int mode, const int* pixels, int width, int height, int N,
-                          int maxval);
+// The coded bytes EncodeSinglePass would put in its file (its residuals and
+// side cells, range coded), without the container or decoding them again;
+// the same refusals of arguments and grey levels.
+std::size_t CodedSinglePassBytes(mojette::Coder coder, int mode, const int* pixels, int width, int height, int N,
+                                 int maxval);
 
 // The image of a file whose header (checked) names a single-pass coder.
 Image DecodeSinglePass(const FileHeader& header, const std::uint8_t* coded, std::size_t size);

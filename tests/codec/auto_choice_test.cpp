@@ -40,7 +40,7 @@ std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, boo
     const std::vector<mojette::CoderRequest> list = codec::AutoCandidates(image.width, image.height, limits);
     auto estimate = [&](const mojette::CoderRequest& r) {
         return ByHand(r, limits, [&](const mojette::CoderRequest& s) {
-            return codec::EstimateBits(s, image.pixels.data(), image.maxval);
+            return codec::CodedBits(s, image.pixels.data(), image.maxval);
         });
     };
     const std::optional<double> first = pruned ? estimate(list[0]) : std::nullopt;
@@ -48,7 +48,7 @@ std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, boo
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (first && k > 0) {
             const std::optional<double> own = estimate(list[k]);
-            if (own && !codec::MayWin(list[k], *own, *first)) continue;
+            if (own && !codec::MayWin(*own, *first)) continue;
         }
         const auto bytes = ByHand(list[k], limits, [&](const mojette::CoderRequest& r) {
             return codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
