@@ -69,7 +69,7 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     }
     if (limits.rounds > 0) return list;
     for (mojette::Coder coder : mojette::AllCoders()) {
-        if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
+        if (mojette::TakesRounds(coder) || CoderIdOf(coder) < 0) continue;
         for (int mode : {kIntraMode, kInterMode})
             if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode) && !NeverSmallest(coder, mode))
                 add(coder, limits.N > 0 ? limits.N : kFewestProjections, mode);

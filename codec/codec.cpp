@@ -5,6 +5,7 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/rounds_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
@@ -80,6 +81,8 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
     if (r.coder == mojette::Coder::ctxcodec) {
         CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    } else if (r.coder == mojette::Coder::ctxrounds) {
+        CheckCtxroundsArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
     } else {
         CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
     }
@@ -88,6 +91,7 @@ void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
 std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int* pixels, int maxval,
                                       EncodeFigures* figures) {
     if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    if (r.coder == mojette::Coder::ctxrounds) return EncodeCtxrounds(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
 }
 
@@ -101,7 +105,9 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     image.maxval = h.maxval;
     // A single-pass file's estimate is its coder's, which only the encoder measures.
     double estimateBits = 0.0;
-    if (h.coder != kCtxcodecCoder) {
+    if (h.coder == kCtxroundsCoder) {
+        image = DecodeCtxrounds(h, coded, codedSize);
+    } else if (h.coder != kCtxcodecCoder) {
         image = DecodeSinglePass(h, coded, codedSize);
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);

@@ -40,11 +40,12 @@ constexpr const char* kEncodeUsage =
     "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
     "                (caliccode 3; ctxcode INTER only), coded side by side; -n, -r and\n"
     "                --mode fix what they name; or ctxcodec, gapcode, caliccode, dpcm3code,\n"
-    "                lococode, lococode2, stcode, stdcode or ctxcode: their residuals range coded\n"
+    "                lococode, lococode2, stcode, stdcode, ctxcode or ctxrounds: their\n"
+    "                residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
-    "  -r ROUNDS   ctxcodec's rounds, 1 to 20 (default 2 for ctxcodec named)\n"
+    "  -r ROUNDS   ctxcodec's or ctxrounds' rounds, 1 to 20 (default 2 for either named)\n"
     "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
     "              what auto chose\n"
     "  --help      this text\n"
@@ -103,7 +104,7 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             a.autoChoice = std::string(name) == "auto";
             if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
-                      "dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n",
+                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode or ctxrounds.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
@@ -122,9 +123,9 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     if (a.autoChoice && a.modeGiven && a.roundsGiven)
         Fatal("ERROR: --mode names a single-pass coder's mode and -r ctxcodec's rounds: give one of them.\n");
     if (a.autoChoice) return a;
-    if (a.coder == mojette::Coder::ctxcodec && a.modeGiven)
-        Fatal("ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n");
-    if (a.coder != mojette::Coder::ctxcodec && a.roundsGiven)
+    if (mojette::TakesRounds(a.coder) && a.modeGiven)
+        Fatal("ERROR: --mode is a single-pass coder's; %s codes INTER only.\n", mojette::CoderName(a.coder));
+    if (!mojette::TakesRounds(a.coder) && a.roundsGiven)
         Fatal("ERROR: -r is ctxcodec's; %s codes in one pass.\n", mojette::CoderName(a.coder));
     return a;
 }
@@ -149,14 +150,14 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     r.P = width;
     r.Q = height;
     r.N = a.N;
-    r.modeOrRounds = a.coder == mojette::Coder::ctxcodec ? a.rounds : a.mode;
+    r.modeOrRounds = mojette::TakesRounds(a.coder) ? a.rounds : a.mode;
     return r;
 }
 
 // "ctxcodec N = 2, 1 round", "lococode N = 2, INTRA".
 std::string SettingText(const mojette::CoderRequest& r) {
     std::string text = std::string(mojette::CoderName(r.coder)) + " N = " + std::to_string(r.N) + ", ";
-    if (r.coder != mojette::Coder::ctxcodec) return text + (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER");
+    if (!mojette::TakesRounds(r.coder)) return text + (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER");
     return text + std::to_string(r.modeOrRounds) + (r.modeOrRounds == 1 ? " round" : " rounds");
 }
 
@@ -303,6 +304,10 @@ int EncodeMain(int argc, char** argv) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures);
+        } else if (r.coder == mojette::Coder::ctxrounds) {
+            std::printf("image     %d x %d, maximum value %d, ctxrounds, N = %d, %d rounds\n", image.width,
+                        image.height, image.maxval, r.N, r.modeOrRounds);
+            PrintFigures(image, figures, "ctxrounds' entropy of its stream");
         } else {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
                         image.maxval, mojette::CoderName(r.coder), r.modeOrRounds == kIntraMode ? "INTRA" : "INTER",

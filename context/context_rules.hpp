@@ -176,11 +176,14 @@ struct LastProjectionModel {
 
 // Stream coders, last projection, bin (e, f), clamped. `index` receives the
 // context index of a CALIC prediction, or -1. The by-value form learns inside
-// from `bin`, the true value; the separate form (a decoder does not have the
-// bin yet) learns in LastProjectionModel::learn.
+// from `bin`, the true value, unless `owed` is given: a decoder, which has no
+// bin yet, gets there the update it owes once the bin is rebuilt
+// (calic_in_place::update_CALIC); the same prediction, as the context learns
+// only after its bias is read. The separate form learns in
+// LastProjectionModel::learn.
 template <class Form>
 int LastStreamPrediction(const CodedRaster<Form::decodable>& raster, LastProjectionModel<Form>& model, int e,
-                         int f, int N, int bin, int* index) {
+                         int f, int N, int bin, int* index, calic_in_place::CalicUpdate* owed = nullptr) {
     *index = -1;
     const long c = raster.current;
     const int n = raster.n;
@@ -198,6 +201,11 @@ int LastStreamPrediction(const CodedRaster<Form::decodable>& raster, LastProject
         *index = context;
         return single::ClampPrediction(prediction, N);
     } else {
+        if (owed) {
+            const int prediction = calic_in_place::predict_CALIC_deferred(nb, eW, eN, model.table.data(), owed);
+            *index = owed->index;
+            return single::ClampPrediction(prediction, N);
+        }
         return single::ClampPrediction(calic_by_value::predict_CALIC(nb, bin, eW, eN, n, model.table.data()), N);
     }
 }

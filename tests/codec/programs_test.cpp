@@ -188,8 +188,11 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     };
     const Refusal refusals[] = {
         {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: auto, "
-                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n"},
-        {{"--coder", "ctxrounds"}, "mojette-encode: ERROR: --coder ctxrounds is not a coder that writes a file"},
+                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode or "
+                                 "ctxrounds.\n"},
+        {{"--coder", "ctxrounds2"}, "mojette-encode: ERROR: --coder ctxrounds2 is not a coder that writes a file"},
+        {{"--coder", "ctxrounds", "--mode", "inter"},
+         "mojette-encode: ERROR: --mode is a single-pass coder's; ctxrounds codes INTER only.\n"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
         {{"--coder", "ctxcodec", "--mode", "intra"},
          "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},

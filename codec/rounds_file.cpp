@@ -1,0 +1,212 @@
+#include "codec/rounds_file.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "codec/residual_coder.hpp"
+#include "codec/residual_contexts.hpp"
+#include "context/rounds_stream.hpp"
+#include "lib/fatal.hpp"
+#include "lib/stats/entropy.hpp"
+
+namespace codec {
+
+namespace {
+
+using ctxrounds::RoundData;
+using ctxrounds::RoundGeometry;
+
+[[noreturn]] void FailPlaces(int r) {
+    Fatal("ERROR: the file is damaged: a list of places of round %d runs outside its rasters.\n", r);
+}
+
+// The activity contexts of the codes, then one for the count of a round's
+// list of places (its reduced codes, its bins outside the error mapping's
+// range) and one for the gaps between the places.
+constexpr int kCountContext = kActivityContexts;
+constexpr int kPlaceContext = kActivityContexts + 1;
+constexpr int kContexts = kActivityContexts + 2;
+
+// A round's projections in the order the decoder rebuilds them: the final
+// round's last projection first, then N - 2 down to 0.
+template <typename Visit>
+void ForEachProjection(const RoundGeometry& round, bool final, Visit&& visit) {
+    const int N = round.geometry.N;
+    if (final) visit(N - 1);
+    for (int i = N - 2; i >= 0; --i) visit(i);
+}
+
+// The symbols a file of the plan codes: every round's codes; the counts of
+// its lists, two a round and one more in every round but the final one; and
+// at most one place for each of their cells.
+struct SymbolRange {
+    long least = 0, most = 0;
+};
+
+SymbolRange SymbolsOf(const std::vector<RoundGeometry>& plan) {
+    SymbolRange range;
+    const int L = static_cast<int>(plan.size());
+    for (int r = 0; r < L; ++r) {
+        const int N = plan[r].geometry.N;
+        range.least += plan[r].codesAt(r == L - 1 ? N : N - 1) + 2;
+        range.most += plan[r].codesAt(N);
+        if (r < L - 1) {
+            range.least += 1;
+            range.most += plan[r].cells[N - 1];
+        }
+    }
+    range.most += range.least;
+    return range;
+}
+
+// A list of increasing places: its count, then each place's gap from the one before.
+long PutPlaces(ResidualEncoder& out, const std::vector<long>& places) {
+    out.put(static_cast<int>(places.size()), kCountContext);
+    long previous = -1;
+    for (const long place : places) {
+        out.put(static_cast<int>(place - previous - 1), kPlaceContext);
+        previous = place;
+    }
+    return 1 + static_cast<long>(places.size());
+}
+
+// The same read back, each place below `end`.
+long GetPlaces(ResidualDecoder& in, long end, std::vector<long>& places, int r) {
+    const int count = in.get(kCountContext);
+    if (count < 0 || count > end) FailPlaces(r);
+    long previous = -1;
+    for (int k = 0; k < count; ++k) {
+        const int gap = in.get(kPlaceContext);
+        if (gap < 0 || gap >= end - previous - 1) FailPlaces(r);
+        previous += 1L + gap;
+        places.push_back(previous);
+    }
+    return 1L + count;
+}
+
+std::vector<std::uint8_t> EncodeRounds(const std::vector<RoundData>& rounds, const std::vector<RoundGeometry>& plan,
+                                       long* symbols) {
+    std::vector<std::uint8_t> bytes;
+    ResidualEncoder out(bytes, kContexts);
+    *symbols = 0;
+    for (int r = static_cast<int>(plan.size()) - 1; r >= 0; --r) {
+        const RoundGeometry& round = plan[r];
+        const RoundData& data = rounds[r];
+        const bool final = r == static_cast<int>(plan.size()) - 1;
+        if (!final) *symbols += PutPlaces(out, data.reduced);
+        *symbols += PutPlaces(out, data.outside.below);
+        *symbols += PutPlaces(out, data.outside.above);
+        ForEachProjection(round, final, [&](int i) {
+            const int* codes = data.codes.data() + round.codesAt(i);
+            const int n = round.geometry.params[i].p;
+            for (long b = 0; b < round.cells[i]; ++b) out.put(Unfolded(codes[b]), ActivityContext(codes, b, n));
+            *symbols += round.cells[i];
+        });
+    }
+    out.finish();
+    return bytes;
+}
+
+
+std::vector<RoundData> DecodeValues(const std::uint8_t* coded, std::size_t size, const std::vector<RoundGeometry>& plan,
+                                    long symbols) {
+    ResidualDecoder in(coded, size, kContexts);
+    const int L = static_cast<int>(plan.size());
+    std::vector<RoundData> rounds(static_cast<std::size_t>(L));
+    long decoded = 0;
+    for (int r = L - 1; r >= 0; --r) {
+        const RoundGeometry& round = plan[r];
+        RoundData& data = rounds[r];
+        const bool final = r == L - 1;
+        const int N = round.geometry.N;
+        if (!final) decoded += GetPlaces(in, round.cells[N - 1], data.reduced, r);
+        decoded += GetPlaces(in, round.codesAt(N), data.outside.below, r);
+        decoded += GetPlaces(in, round.codesAt(N), data.outside.above, r);
+        data.codes.assign(static_cast<std::size_t>(round.codesAt(final ? N : N - 1)), 0);
+        ForEachProjection(round, final, [&](int i) {
+            int* codes = data.codes.data() + round.codesAt(i);
+            const int n = round.geometry.params[i].p;
+            for (long b = 0; b < round.cells[i]; ++b) codes[b] = Folded(in.get(ActivityContext(codes, b, n)));
+            decoded += round.cells[i];
+        });
+    }
+    if (decoded != symbols)
+        Fatal("ERROR: the file is damaged: it declares %ld coded ints, its rounds hold %ld.\n", symbols, decoded);
+    if (!in.consumedExactly()) Fatal("ERROR: the file's coded rounds do not end where their bytes do.\n");
+    return rounds;
+}
+
+}  // namespace
+
+void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval) {
+    if (maxval < 1 || maxval > 255)
+        Fatal("ERROR: maximum value %d is outside 1 to 255; the coded file holds 8-bit images.\n", maxval);
+    ctxrounds::CheckStreamArguments(width, height, N, rounds);
+}
+
+std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                          EncodeFigures* figures) {
+    CheckCtxroundsArguments(width, height, N, rounds, maxval);
+    const long count = static_cast<long>(width) * height;
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    const ctxrounds::EncodedStream stream = ctxrounds::EncodeStream(pixels, width, height, N, rounds);
+    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
+    const std::vector<RoundData> values = ctxrounds::ReadStream(stream, plan);
+    long symbols = 0;
+    const std::vector<std::uint8_t> coded = EncodeRounds(values, plan, &symbols);
+
+    FileHeader header;
+    header.coder = kCtxroundsCoder;
+    header.mode = kInterMode;
+    header.width = width;
+    header.height = height;
+    header.maxval = maxval;
+    header.N = N;
+    header.rounds = rounds;
+    header.onSide = stream.transposed;
+    header.streamInts = static_cast<std::uint64_t>(symbols);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
+
+    // The decoder's own run, so that no file is written that it would not rebuild.
+    bool rebuilt = false;
+    try {
+        const Image image = DecodeImage(file);
+        rebuilt = std::equal(image.pixels.begin(), image.pixels.end(), pixels);
+    } catch (const FatalError&) {
+        rebuilt = false;
+    }
+    if (!rebuilt)
+        Fatal("ERROR: ctxrounds N = %d over %d rounds cannot code this %d by %d image into a file: a prediction "
+              "reads cells that a decoder has not rebuilt yet, or a next round's image leaves the grey levels 0 to "
+              "255 and the error mapping cannot tell its bins apart.\n",
+              N, rounds, width, height);
+    if (figures) {
+        const long ints = static_cast<long>(stream.ints.size());
+        figures->streamInts = symbols;
+        figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+        figures->codedBytes = coded.size();
+        figures->fileBytes = file.size();
+    }
+    return file;
+}
+
+Image DecodeCtxrounds(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
+    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(h.width, h.height, h.N, h.rounds);
+    const SymbolRange range = SymbolsOf(plan);
+    const long symbols = static_cast<long>(h.streamInts);
+    if (symbols < range.least || symbols > range.most)
+        Fatal("ERROR: the file declares %ld coded ints; ctxrounds N = %d over %d rounds codes %ld to %ld for its %d "
+              "by %d image.\n",
+              symbols, h.N, h.rounds, range.least, range.most, h.width, h.height);
+    const std::vector<RoundData> values = DecodeValues(coded, size, plan, symbols);
+    Image image;
+    image.width = h.width;
+    image.height = h.height;
+    image.maxval = h.maxval;
+    image.pixels = ctxrounds::DecodeRounds(values, plan, h.width, h.height);
+    return image;
+}
+
+}  // namespace codec
