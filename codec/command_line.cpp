@@ -308,6 +308,8 @@ int EncodeMain(int argc, char** argv) {
             std::printf("image     %d x %d, maximum value %d, ctxrounds, N = %d, %d rounds\n", image.width,
                         image.height, image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures, "ctxrounds' entropy of its stream");
+            std::printf("side      %ld bins outside 0 to 255 N, about %zu bytes of the file\n", figures.sideInts,
+                        figures.sideBytes);
         } else {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
                         image.maxval, mojette::CoderName(r.coder), r.modeOrRounds == kIntraMode ? "INTRA" : "INTER",

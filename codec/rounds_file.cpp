@@ -84,8 +84,16 @@ long GetPlaces(ResidualDecoder& in, long end, std::vector<long>& places, int r) 
     return 1L + count;
 }
 
+// What the file sends beyond the program's stream: the bins outside the
+// error mapping's range, and about the bytes they take (those the range
+// coder lets out while they are coded, a byte or two off the exact cost).
+struct Side {
+    long ints = 0;
+    std::size_t bytes = 0;
+};
+
 std::vector<std::uint8_t> EncodeRounds(const std::vector<RoundData>& rounds, const std::vector<RoundGeometry>& plan,
-                                       long* symbols) {
+                                       long* symbols, Side* side) {
     std::vector<std::uint8_t> bytes;
     ResidualEncoder out(bytes, kContexts);
     *symbols = 0;
@@ -94,8 +102,11 @@ std::vector<std::uint8_t> EncodeRounds(const std::vector<RoundData>& rounds, con
         const RoundData& data = rounds[r];
         const bool final = r == static_cast<int>(plan.size()) - 1;
         if (!final) *symbols += PutPlaces(out, data.reduced);
+        const std::size_t before = bytes.size();
         *symbols += PutPlaces(out, data.outside.below);
         *symbols += PutPlaces(out, data.outside.above);
+        side->bytes += bytes.size() - before;
+        side->ints += static_cast<long>(data.outside.below.size() + data.outside.above.size());
         ForEachProjection(round, final, [&](int i) {
             const int* codes = data.codes.data() + round.codesAt(i);
             const int n = round.geometry.params[i].p;
@@ -155,7 +166,8 @@ std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int heig
     const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
     const std::vector<RoundData> values = ctxrounds::ReadStream(stream, plan);
     long symbols = 0;
-    const std::vector<std::uint8_t> coded = EncodeRounds(values, plan, &symbols);
+    Side side;
+    const std::vector<std::uint8_t> coded = EncodeRounds(values, plan, &symbols, &side);
 
     FileHeader header;
     header.coder = kCtxroundsCoder;
@@ -178,9 +190,8 @@ std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int heig
         rebuilt = false;
     }
     if (!rebuilt)
-        Fatal("ERROR: ctxrounds N = %d over %d rounds cannot code this %d by %d image into a file: a prediction "
-              "reads cells that a decoder has not rebuilt yet, or a next round's image leaves the grey levels 0 to "
-              "255 and the error mapping cannot tell its bins apart.\n",
+        Fatal("ERROR: ctxrounds N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "
+              "reads cells that a decoder has not rebuilt yet.\n",
               N, rounds, width, height);
     if (figures) {
         const long ints = static_cast<long>(stream.ints.size());
@@ -188,6 +199,8 @@ std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int heig
         figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
         figures->codedBytes = coded.size();
         figures->fileBytes = file.size();
+        figures->sideInts = side.ints;
+        figures->sideBytes = side.bytes;
     }
     return file;
 }

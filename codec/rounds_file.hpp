@@ -20,10 +20,8 @@ void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxva
 // Codes a width by height image (grey levels 0 .. maxval) as ctxrounds does
 // over `rounds` rounds (1 to 20). FatalError for arguments ctxrounds refuses
 // and for an image its decoder would not rebuild (on rasters of one or two
-// cells a row a prediction reads cells not yet decoded; a next image whose
-// grey levels leave 0 .. 255 can give bins outside the error mapping's
-// range), so no file is written that does not decode. `figures`' estimate
-// is the program's.
+// cells a row a prediction reads cells not yet decoded), so no file is
+// written that does not decode. `figures`' estimate is the program's.
 std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int height, int N, int rounds, int maxval,
                                           EncodeFigures* figures);
 

@@ -215,6 +215,25 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     }
 }
 
+// ctxrounds' file through the two programs, a portrait image over three
+// rounds; -v states the program's own figure beside the file.
+TEST(MojetteEncodeDecode, CtxroundsFilesDecodeWithNoOption) {
+    const WorkDir dir;
+    const TestImage image = codec_testing::CameraCrop(300, 100, 30, 44);
+    WriteImage(dir, "in.pgm", image, true);
+    const ProgramRun encode =
+        RunIn(dir, "mojette-encode", {"in.pgm", "out.mjc", "--coder", "ctxrounds", "-n", "3", "-r", "3", "-v"});
+    ASSERT_EQ(encode.status, 0) << encode.err;
+    EXPECT_EQ(encode.err, "");
+    EXPECT_NE(encode.out.find("image     30 x 44, maximum value 255, ctxrounds, N = 3, 3 rounds\n"), std::string::npos)
+        << encode.out;
+    EXPECT_NE(encode.out.find("(ctxrounds' entropy of its stream, "), std::string::npos) << encode.out;
+    const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
+    ASSERT_EQ(decode.status, 0) << decode.err;
+    EXPECT_EQ(decode.out + decode.err, "");
+    EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels);
+}
+
 TEST(MojetteEncodeDecode, VerbosePrintsTheFiguresAndTheRatioToTheEstimate) {
     const WorkDir dir;
     WriteImage(dir, "in.pgm", codec_testing::CameraCrop(200, 200, 64, 48), true);
