@@ -58,11 +58,18 @@ struct Inside {
 
 // A bin outside 0 ... s (ctxrounds': a later round's image can leave the
 // grey levels 0 to 255) from its code, on the side the coder said: -1
-// below 0, 1 above s.
+// below 0, 1 above s. Such a bin lies within kOutsideReach of the range, so
+// that the prediction rules' sums of a few bins stay far from the int
+// limits; a bin beyond, or on the other side, comes from a damaged stream.
+constexpr long kOutsideReach = 1L << 24;
+
 int OutsideBin(int code, int prediction, int s, int side, int i) {
-    if (code < 0) [[unlikely]]
-        Fatal("ERROR: the coded stream is damaged: projection %d has code %d, below 0\n", i, code);
-    return prediction + UnmapErrorOutside(code, prediction, s, side < 0);
+    const long bin = code < 0 ? -kOutsideReach - 1 : prediction + static_cast<long>(UnmapErrorOutside(code, prediction, s, side < 0));
+    const bool onItsSide = side < 0 ? bin < 0 && bin >= -kOutsideReach : bin > s && bin <= s + kOutsideReach;
+    if (!onItsSide) [[unlikely]]
+        Fatal("ERROR: the coded stream is damaged: projection %d has code %d, which gives no bin %s\n", i, code,
+              side < 0 ? "below 0" : "above 255 N");
+    return static_cast<int>(bin);
 }
 
 // The bin of `code`, `side` 0 for a bin inside 0 ... s.

@@ -1,6 +1,7 @@
 #include "context/rounds_stream.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "context/coded_stream.hpp"
 #include "context/context_decoder.hpp"
@@ -63,6 +64,10 @@ std::vector<int> LastCodesFromNextImage(std::vector<int>& next, const RoundGeome
             Fatal("ERROR: ctxrounds' coded stream is damaged: round %d lists raster place %ld, outside 0 to %ld or "
                   "out of order.\n",
                   r, place, cells - 1);
+        // Only a damaged stream rebuilds a grey level whose code is this large.
+        if (codes[place] > INT_MAX - kEscapeStep)
+            Fatal("ERROR: ctxrounds' coded stream is damaged: round %d's next image holds code %d.\n", r,
+                  codes[place]);
         codes[place] += kEscapeStep;
         previous = place;
     }
