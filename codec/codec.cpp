@@ -81,7 +81,7 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
     if (r.coder == mojette::Coder::ctxcodec) {
         CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
-    } else if (r.coder == mojette::Coder::ctxrounds) {
+    } else if (r.coder == mojette::Coder::ctxrounds || r.coder == mojette::Coder::ctxrounds2) {
         CheckCtxroundsArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
     } else {
         CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
@@ -92,6 +92,7 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int*
                                       EncodeFigures* figures) {
     if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
     if (r.coder == mojette::Coder::ctxrounds) return EncodeCtxrounds(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    if (r.coder == mojette::Coder::ctxrounds2) return EncodeCtxrounds2(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
 }
 
@@ -107,6 +108,8 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     double estimateBits = 0.0;
     if (h.coder == kCtxroundsCoder) {
         image = DecodeCtxrounds(h, coded, codedSize);
+    } else if (h.coder == kCtxrounds2Coder) {
+        image = DecodeCtxrounds2(h, coded, codedSize);
     } else if (h.coder != kCtxcodecCoder) {
         image = DecodeSinglePass(h, coded, codedSize);
     } else {

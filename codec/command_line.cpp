@@ -40,12 +40,12 @@ constexpr const char* kEncodeUsage =
     "                round and of every single-pass coder below, INTRA and INTER, at N = 2\n"
     "                (caliccode 3; ctxcode INTER only), coded side by side; -n, -r and\n"
     "                --mode fix what they name; or ctxcodec, gapcode, caliccode, dpcm3code,\n"
-    "                lococode, lococode2, stcode, stdcode, ctxcode or ctxrounds: their\n"
-    "                residuals range coded\n"
+    "                lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds or ctxrounds2:\n"
+    "                their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter (not caliccode, stcode)\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
-    "  -r ROUNDS   ctxcodec's or ctxrounds' rounds, 1 to 20 (default 2 for either named)\n"
+    "  -r ROUNDS   ctxcodec's, ctxrounds' or ctxrounds2's rounds, 1 to 20 (default 2)\n"
     "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
     "              what auto chose\n"
     "  --help      this text\n"
@@ -104,7 +104,7 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             a.autoChoice = std::string(name) == "auto";
             if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
-                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode or ctxrounds.\n",
+                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds or ctxrounds2.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
@@ -304,11 +304,15 @@ int EncodeMain(int argc, char** argv) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures);
-        } else if (r.coder == mojette::Coder::ctxrounds) {
-            std::printf("image     %d x %d, maximum value %d, ctxrounds, N = %d, %d rounds\n", image.width,
-                        image.height, image.maxval, r.N, r.modeOrRounds);
-            PrintFigures(image, figures, "ctxrounds' entropy of its stream");
-            std::printf("side      %ld bins outside 0 to 255 N, about %zu bytes of the file\n", figures.sideInts,
+        } else if (mojette::TakesRounds(r.coder)) {
+            const bool rounds2 = r.coder == mojette::Coder::ctxrounds2;
+            std::printf("image     %d x %d, maximum value %d, %s, N = %d, %d rounds\n", image.width, image.height,
+                        image.maxval, mojette::CoderName(r.coder), r.N, r.modeOrRounds);
+            PrintFigures(image, figures, rounds2 ? "ctxrounds2's entropy of its gathered codes"
+                                                 : "ctxrounds' entropy of its stream");
+            std::printf("side      %ld %s, about %zu bytes of the file\n", figures.sideInts,
+                        rounds2 ? "ints (reduced codes' places, window cells, raster tails, bins outside 0 to 255 N)"
+                                : "bins outside 0 to 255 N",
                         figures.sideBytes);
         } else {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,

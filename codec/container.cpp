@@ -76,11 +76,11 @@ FileHeader SinglePassFields(FileHeader h, std::uint64_t orientation, std::uint64
     return h;
 }
 
-// ctxrounds' file: rounds, N and the orientation as ctxcodec's; its coded
+// ctxrounds' and ctxrounds2's files: rounds, N and the orientation as ctxcodec's; its coded
 // ints are checked against the rounds' geometry by its decoder, before
 // anything is allocated for them.
 FileHeader RoundsFields(FileHeader h, std::uint64_t orientation, std::uint64_t pixels) {
-    if (h.mode != kInterMode) Fatal("ERROR: the file's mode %d is not ctxrounds', %d (inter).\n", h.mode, kInterMode);
+    if (h.mode != kInterMode) Fatal("ERROR: the file's mode %d is not %d (inter), as a multi-round coder's is.\n", h.mode, kInterMode);
     if (h.rounds < 1 || h.rounds > ctxcodec::kMaxRounds)
         Fatal("ERROR: the file's %d rounds are outside 1 to %d.\n", h.rounds, ctxcodec::kMaxRounds);
     const int smaller = std::min(h.width, h.height);
@@ -179,7 +179,7 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (version != kFirstFormatVersion) {
         h.coder = static_cast<int>(Get(in, v.coderAt, 1));
         h.mode = static_cast<int>(Get(in, v.modeAt, 1));
-        if (h.coder == kCtxroundsCoder) return RoundsFields(h, orientation, width * height);
+        if (IsRoundsCoder(h.coder)) return RoundsFields(h, orientation, width * height);
         if (h.coder != kCtxcodecCoder) return SinglePassFields(h, orientation, width * height);
     }
     const int smaller = std::min(h.width, h.height);

@@ -85,7 +85,8 @@ long GetPlaces(ResidualDecoder& in, long end, std::vector<long>& places, int r) 
 }
 
 // What the file sends beyond the program's stream: the bins outside the
-// error mapping's range, and about the bytes they take (those the range
+// error mapping's range (ctxrounds2's: also its reduced codes' places, its
+// window cells and its last raster's tail), and about the bytes they take (those the range
 // coder lets out while they are coded, a byte or two off the exact cost).
 struct Side {
     long ints = 0;
@@ -147,7 +148,189 @@ std::vector<RoundData> DecodeValues(const std::uint8_t* coded, std::size_t size,
     return rounds;
 }
 
+// ctxrounds2's: a round's cells sent as they are (its window cells, its
+// last raster's tail), each as its difference from the one before.
+constexpr int kCellContext = kActivityContexts + 2;
+constexpr int kRounds2Contexts = kActivityContexts + 3;
+
+void PutCells(ResidualEncoder& out, const std::vector<int>& cells) {
+    int before = 0;
+    for (const int cell : cells) {
+        out.put(static_cast<int>(static_cast<unsigned>(cell) - static_cast<unsigned>(before)), kCellContext);
+        before = cell;
+    }
+}
+
+void GetCells(ResidualDecoder& in, std::vector<int>& cells, long count) {
+    int before = 0;
+    for (long k = 0; k < count; ++k) {
+        before = static_cast<int>(static_cast<unsigned>(in.get(kCellContext)) + static_cast<unsigned>(before));
+        cells.push_back(before);
+    }
+}
+
+// A round's bins in the order ctxrounds2's decoder rebuilds them, each
+// visited with its slot's first code and the row length of its raster.
+template <typename Visit>
+void ForEachCodedProjection(const RoundGeometry& round, bool final, Visit&& visit) {
+    const mojette::RunGeometry& g = round.geometry;
+    std::vector<long> at(static_cast<std::size_t>(g.N) + 1, 0);
+    for (int i = 0; i < g.N; ++i) at[i + 1] = at[i] + g.params[i].bins;
+    ForEachProjection(round, final, [&](int i) { visit(at[i], g.params[i].bins, g.params[i].p); });
+}
+
+SymbolRange Rounds2SymbolsOf(const std::vector<RoundGeometry>& plan) {
+    SymbolRange range;
+    const int L = static_cast<int>(plan.size());
+    for (int r = 0; r < L; ++r) {
+        const ctxrounds2::RoundCounts c = ctxrounds2::CountsOf(plan[r], r == L - 1);
+        range.least += c.codes + c.leftovers + c.tail + 3;
+        range.most += 3 * c.slotCells;
+    }
+    range.most += range.least;
+    return range;
+}
+
+std::vector<std::uint8_t> EncodeRounds2(const std::vector<ctxrounds2::RoundValues>& rounds,
+                                        const std::vector<RoundGeometry>& plan, long* symbols, Side* side) {
+    std::vector<std::uint8_t> bytes;
+    ResidualEncoder out(bytes, kRounds2Contexts);
+    *symbols = 0;
+    const int L = static_cast<int>(plan.size());
+    for (int r = L - 1; r >= 0; --r) {
+        const ctxrounds2::RoundValues& v = rounds[r];
+        const std::size_t before = bytes.size();
+        *symbols += PutPlaces(out, v.reduced);
+        *symbols += PutPlaces(out, v.outside.below);
+        *symbols += PutPlaces(out, v.outside.above);
+        PutCells(out, v.leftovers);
+        PutCells(out, v.tail);
+        *symbols += static_cast<long>(v.leftovers.size() + v.tail.size());
+        side->bytes += bytes.size() - before;
+        side->ints += static_cast<long>(v.reduced.size() + v.leftovers.size() + v.tail.size() +
+                                        v.outside.below.size() + v.outside.above.size());
+        ForEachCodedProjection(plan[r], r == L - 1, [&](long at, long bins, int n) {
+            const int* codes = v.codes.data() + at;
+            for (long b = 0; b < bins; ++b) out.put(Unfolded(codes[b]), ActivityContext(codes, b, n));
+            *symbols += bins;
+        });
+    }
+    out.finish();
+    return bytes;
+}
+
+std::vector<ctxrounds2::RoundValues> DecodeRounds2Values(const std::uint8_t* coded, std::size_t size,
+                                                         const std::vector<RoundGeometry>& plan, long symbols) {
+    ResidualDecoder in(coded, size, kRounds2Contexts);
+    const int L = static_cast<int>(plan.size());
+    std::vector<ctxrounds2::RoundValues> rounds(static_cast<std::size_t>(L));
+    long decoded = 0;
+    for (int r = L - 1; r >= 0; --r) {
+        ctxrounds2::RoundValues& v = rounds[r];
+        const ctxrounds2::RoundCounts c = ctxrounds2::CountsOf(plan[r], r == L - 1);
+        decoded += GetPlaces(in, c.slotCells, v.reduced, r);
+        decoded += GetPlaces(in, c.slotCells, v.outside.below, r);
+        decoded += GetPlaces(in, c.slotCells, v.outside.above, r);
+        GetCells(in, v.leftovers, c.leftovers);
+        GetCells(in, v.tail, c.tail);
+        decoded += c.leftovers + c.tail;
+        v.codes.assign(static_cast<std::size_t>(c.codes), 0);
+        ForEachCodedProjection(plan[r], r == L - 1, [&](long at, long bins, int n) {
+            int* codes = v.codes.data() + at;
+            for (long b = 0; b < bins; ++b) codes[b] = Folded(in.get(ActivityContext(codes, b, n)));
+            decoded += bins;
+        });
+    }
+    if (decoded != symbols)
+        Fatal("ERROR: the file is damaged: it declares %ld coded ints, its rounds hold %ld.\n", symbols, decoded);
+    if (!in.consumedExactly()) Fatal("ERROR: the file's coded rounds do not end where their bytes do.\n");
+    return rounds;
+}
+
+// The header of a multi-round coder's file.
+FileHeader RoundsHeader(int coder, int width, int height, int N, int rounds, int maxval, long symbols) {
+    FileHeader header;
+    header.coder = coder;
+    header.mode = kInterMode;
+    header.width = width;
+    header.height = height;
+    header.maxval = maxval;
+    header.N = N;
+    header.rounds = rounds;
+    header.onSide = height > width;
+    header.streamInts = static_cast<std::uint64_t>(symbols);
+    return header;
+}
+
+void CheckPixels(const int* pixels, long count, int maxval) {
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+}
+
+// The decoder's own run, so that no file is written that it would not rebuild.
+void CheckDecodes(const std::vector<std::uint8_t>& file, const int* pixels, const char* coder, int N, int rounds,
+                  int width, int height) {
+    bool rebuilt = false;
+    try {
+        const Image image = DecodeImage(file);
+        rebuilt = std::equal(image.pixels.begin(), image.pixels.end(), pixels);
+    } catch (const FatalError&) {
+        rebuilt = false;
+    }
+    if (!rebuilt)
+        Fatal("ERROR: %s N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "
+              "reads cells that a decoder has not rebuilt yet.\n",
+              coder, N, rounds, width, height);
+}
+
+void CheckSymbols(const FileHeader& h, const SymbolRange& range, const char* coder) {
+    const long symbols = static_cast<long>(h.streamInts);
+    if (symbols < range.least || symbols > range.most)
+        Fatal("ERROR: the file declares %ld coded ints; %s N = %d over %d rounds codes %ld to %ld for its %d "
+              "by %d image.\n",
+              symbols, coder, h.N, h.rounds, range.least, range.most, h.width, h.height);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                           EncodeFigures* figures) {
+    CheckCtxroundsArguments(width, height, N, rounds, maxval);
+    const long count = static_cast<long>(width) * height;
+    CheckPixels(pixels, count, maxval);
+    double estimateBits = 0;
+    const std::vector<ctxrounds2::RoundValues> values =
+        ctxrounds2::EncodeRounds(pixels, width, height, N, rounds, &estimateBits);
+    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
+    long symbols = 0;
+    Side side;
+    const std::vector<std::uint8_t> coded = EncodeRounds2(values, plan, &symbols, &side);
+    std::vector<std::uint8_t> file = ContainerFile(
+        RoundsHeader(kCtxrounds2Coder, width, height, N, rounds, maxval, symbols), pixels, count, coded);
+    CheckDecodes(file, pixels, "ctxrounds2", N, rounds, width, height);
+    if (figures) {
+        figures->streamInts = symbols;
+        figures->estimateBits = estimateBits;
+        figures->codedBytes = coded.size();
+        figures->fileBytes = file.size();
+        figures->sideInts = side.ints;
+        figures->sideBytes = side.bytes;
+    }
+    return file;
+}
+
+Image DecodeCtxrounds2(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
+    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(h.width, h.height, h.N, h.rounds);
+    CheckSymbols(h, Rounds2SymbolsOf(plan), "ctxrounds2");
+    const auto values = DecodeRounds2Values(coded, size, plan, static_cast<long>(h.streamInts));
+    Image image;
+    image.width = h.width;
+    image.height = h.height;
+    image.maxval = h.maxval;
+    image.pixels = ctxrounds2::DecodeRounds(values, plan, h.width, h.height);
+    return image;
+}
 
 void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval) {
     if (maxval < 1 || maxval > 255)

@@ -28,4 +28,10 @@ std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int heig
 // The image of a file whose header (checked) names ctxrounds.
 Image DecodeCtxrounds(const FileHeader& header, const std::uint8_t* coded, std::size_t size);
 
+// The same for ctxrounds2, whose file carries what its gathered codes lose
+// (codec/FORMAT.md); the arguments are checked as ctxrounds' are.
+std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                           EncodeFigures* figures);
+Image DecodeCtxrounds2(const FileHeader& header, const std::uint8_t* coded, std::size_t size);
+
 }  // namespace codec

@@ -33,7 +33,8 @@ struct ListedId {
 constexpr ListedId kListedIds[] = {{Coder::gapcode, 1},  {Coder::caliccode, 2}, {Coder::dpcm3code, 3},
                                    {Coder::lococode, 4}, {Coder::lococode2, 5}, {Coder::stcode, 6},
                                    {Coder::stdcode, 7},  {Coder::ctxcode, 8},
-                                   {Coder::ctxrounds, kCtxroundsCoder}};
+                                   {Coder::ctxrounds, kCtxroundsCoder},
+                                   {Coder::ctxrounds2, kCtxrounds2Coder}};
 constexpr int kFirstRegisteredId = 128;
 constexpr int kListedCoders = static_cast<int>(Coder::stdcode) + 1;
 
@@ -119,7 +120,7 @@ bool CoderOfId(int id, Coder& coder) {
 
 bool WritesFile(Coder coder, int mode) {
     if (coder == Coder::ctxcodec) return true;
-    if (coder == Coder::ctxrounds) return mode >= 1;  // its rounds: none codes nothing
+    if (coder == Coder::ctxrounds || coder == Coder::ctxrounds2) return mode >= 1;  // its rounds: none codes nothing
     const mojette::FileCoder* file = FileOf(coder);
     return file && (mode == kIntraMode || (mode == kInterMode && file->inter));
 }

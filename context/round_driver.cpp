@@ -93,8 +93,12 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
         const int N = run.geometry.N, rows = run.geometry.rows(), p = run.lastP();
         const long stride = run.geometry.slotStride;
         int* const slots = run.projections.data();
+        ctxrounds2::RoundValues* values = nullptr;
+        if (run.rounds2) values = &ctxrounds2::KeepProjected(run.slots(), *run.rounds2);
         const long size = ctxrounds2::inter_CONTEXT_prediction(slots, run.geometry.params.data(), N, rows, stride,
-                                                               extraData, out, &run.counts);
+                                                               extraData, out, &run.counts,
+                                                               values ? &values->reduced : nullptr);
+        if (values) ctxrounds2::KeepCodes(run.slots(), r == run.rounds - 1, *values);
         out.reporter.extraData(size);
         sum += total;
         total = 0;
@@ -199,3 +203,19 @@ EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
 }
 
 }  // namespace ctxrounds
+
+namespace ctxrounds2 {
+
+std::vector<RoundValues> EncodeRounds(const int* pixels, int P, int Q, int N, int rounds, double* estimateBits) {
+    ctxrounds::CheckStreamArguments(P, Q, N, rounds);
+    static const Outputs silent = Outputs::Silent();
+    rounds::RoundRun run;
+    rounds::SetRunArguments(run, P, Q, N, rounds);
+    std::vector<RoundValues> values;
+    run.rounds2 = &values;
+    rounds::RunCtxrounds2(run, mojette::ImageSource::Pixels({pixels, P, Q}), silent);
+    *estimateBits = run.result.codedBits;
+    return values;
+}
+
+}  // namespace ctxrounds2

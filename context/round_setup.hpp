@@ -35,6 +35,8 @@ struct RoundRun : single::RunBuffers {
     std::vector<long> roundInts;  // ctxrounds: the ints of the coded stream each round wrote
     // ctxrounds, when given: each round's bins outside the error mapping's range.
     std::vector<ctxrounds::OutsideBins>* outside = nullptr;
+    // ctxrounds2, when given: each round's values for its file.
+    std::vector<ctxrounds2::RoundValues>* rounds2 = nullptr;
 
     const Reporter& reporter() const { return out->reporter; }
     mojette::EntropyMeter entropy() { return {out->reporter, result.entropies}; }

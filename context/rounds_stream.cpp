@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "context/coded_stream.hpp"
+#include "context/context_coder.hpp"
 #include "context/context_decoder.hpp"
 #include "context/context_rules.hpp"
 #include "context/round_setup.hpp"
@@ -234,3 +235,111 @@ std::vector<int> DecodeRounds(const std::vector<RoundData>& rounds, const std::v
 }
 
 }  // namespace ctxrounds
+
+namespace ctxrounds2 {
+
+namespace {
+
+// A round's places: in order, each a cell of its N + 1 slots.
+void CheckPlaces(const std::vector<long>& places, long cells, int r) {
+    long previous = -1;
+    for (const long place : places) {
+        if (place <= previous || place >= cells)
+            Fatal("ERROR: ctxrounds2's values are damaged: round %d lists cell %ld, outside 0 to %ld or out of "
+                  "order.\n",
+                  r, place, cells - 1);
+        previous = place;
+    }
+}
+
+[[noreturn]] void FailCount(int r, const char* what, std::size_t got, long expected) {
+    Fatal("ERROR: ctxrounds2's values are damaged: round %d holds %zu %s, not %ld.\n", r, got, what, expected);
+}
+
+}  // namespace
+
+RoundCounts CountsOf(const ctxrounds::RoundGeometry& round, bool final) {
+    const mojette::RunGeometry& g = round.geometry;
+    const single::ProjectionBuffer shape(nullptr, g);
+    RoundCounts counts;
+    for (int i = 0; i < (final ? g.N : g.N - 1); ++i) counts.codes += g.params[i].bins;
+    counts.leftovers = ReadLeftoverCount(shape);
+    const single::Raster last = single::RasterOf(shape, g.N - 1, g.params[g.N - 1].p);
+    counts.tail = std::max(0L, last.cells - last.bins);
+    counts.slotCells = g.slotCells();
+    return counts;
+}
+
+RoundValues& KeepProjected(const single::ProjectionBuffer& buffer, std::vector<RoundValues>& rounds) {
+    RoundValues values;
+    values.leftovers = ReadLeftovers(buffer);
+    const int N = buffer.projections();
+    const single::Raster last = single::RasterOf(buffer, N - 1, buffer.param(N - 1).p);
+    for (long c = last.bins; c < last.cells; ++c) values.tail.push_back(buffer.read(last.start + c));
+    const int s = context::PredictionBound(N);
+    for (int i = 0; i < N; ++i) {
+        const long start = buffer.slotStart(i);
+        for (long b = 0; b < buffer.param(i).bins; ++b) {
+            const int bin = buffer.read(start + b);
+            if (bin < 0) values.outside.below.push_back(start + b);
+            if (bin > s) values.outside.above.push_back(start + b);
+        }
+    }
+    rounds.push_back(std::move(values));
+    return rounds.back();
+}
+
+void KeepCodes(const single::ProjectionBuffer& buffer, bool final, RoundValues& values) {
+    const int N = buffer.projections();
+    for (int i = 0; i < (final ? N : N - 1); ++i) {
+        const long start = buffer.slotStart(i);
+        for (long b = 0; b < buffer.param(i).bins; ++b) values.codes.push_back(buffer.read(start + b));
+    }
+}
+
+std::vector<int> DecodeRounds(const std::vector<RoundValues>& rounds, const std::vector<ctxrounds::RoundGeometry>& plan,
+                              int P, int Q) {
+    const int L = static_cast<int>(plan.size());
+    long largestSlots = 0;
+    for (const ctxrounds::RoundGeometry& round : plan) largestSlots = std::max(largestSlots, round.geometry.slotCells());
+    std::vector<int> projections(static_cast<std::size_t>(largestSlots));
+    std::vector<int> image;
+    for (int r = L - 1; r >= 0; --r) {
+        const bool final = r == L - 1;
+        mojette::RunGeometry g = plan[r].geometry;
+        const RoundValues& v = rounds[r];
+        const RoundCounts counts = CountsOf(plan[r], final);
+        if (static_cast<long>(v.codes.size()) != counts.codes) FailCount(r, "codes", v.codes.size(), counts.codes);
+        if (static_cast<long>(v.leftovers.size()) != counts.leftovers)
+            FailCount(r, "window cells", v.leftovers.size(), counts.leftovers);
+        if (static_cast<long>(v.tail.size()) != counts.tail) FailCount(r, "tail cells", v.tail.size(), counts.tail);
+        CheckPlaces(v.reduced, counts.slotCells, r);
+        CheckPlaces(v.outside.below, counts.slotCells, r);
+        CheckPlaces(v.outside.above, counts.slotCells, r);
+        const int N = g.N;
+        std::fill(projections.begin(), projections.end(), 0);
+        const single::ProjectionBuffer buffer(projections.data(), g);
+        const int* code = v.codes.data();
+        for (int i = 0; i < (final ? N : N - 1); ++i)
+            for (long b = 0; b < g.params[i].bins; ++b) projections[buffer.slotStart(i) + b] = *code++;
+        if (!final) {
+            // The last projection's codes are the next round's image, turned back and folded back.
+            bool turned;
+            rounds::NextImageSize({g.P, g.Q}, N, &turned);
+            if (turned) ImageTranspose(image.data(), plan[r + 1].geometry.P, plan[r + 1].geometry.Q);
+            const long bins = g.params[N - 1].bins;
+            redoCALICGreyLevels(image.data(), bins);
+            std::copy(image.begin(), image.begin() + bins, projections.begin() + buffer.slotStart(N - 1));
+        }
+        const single::Raster last = single::RasterOf(buffer, N - 1, g.params[N - 1].p);
+        std::copy(v.tail.begin(), v.tail.end(), projections.begin() + last.start + last.bins);
+        DecodeRound(buffer, v.leftovers, v.reduced, v.outside.below, v.outside.above);
+        image.assign(static_cast<std::size_t>(g.pixels()), 0);
+        InvMojetteProjectConstQ(image.data(), projections.data(), N, g.slotStride, g.params.data(), g.P, g.Q,
+                                LineSink::Silent());
+    }
+    if (Q > P) ImageTranspose(image.data(), plan[0].geometry.P, plan[0].geometry.Q);
+    return image;
+}
+
+}  // namespace ctxrounds2

@@ -77,3 +77,41 @@ std::vector<int> DecodeRounds(const std::vector<RoundData>& rounds, const std::v
                               int Q);
 
 }  // namespace ctxrounds
+
+namespace ctxrounds2 {
+
+// One round of ctxrounds2 as its file holds it. The codes it gathers are
+// not enough to decode (codec/FORMAT.md): a code of projections 0 .. N - 2
+// that lost 256 leaves only a count; the in-place rule reads window rows
+// the raster before leaves and the last raster's cells past its bins (in a
+// later round the spare slot's stale data), none of them gathered. So the
+// round carries them beside its codes. Places are buffer indices of the
+// round's projection buffer (N + 1 slots of its stride), in order.
+struct RoundValues {
+    std::vector<int> codes;           // the stored codes of the bins: projections 0 .. N - 2, then in the final round the last one's
+    std::vector<long> reduced;        // the codes that lost 256 (the last projection's too, in every round)
+    ctxrounds::OutsideBins outside;   // the bins outside 0 .. 255 N
+    std::vector<int> leftovers;       // the window cells the rule reads that a decoder cannot rebuild
+    std::vector<int> tail;            // the last raster's cells past its bins, as the coder found them
+};
+
+// Codes a P by Q image (as given) as the program does, silently, and keeps
+// each round's values; *estimateBits receives the program's figure.
+std::vector<RoundValues> EncodeRounds(const int* pixels, int P, int Q, int N, int rounds, double* estimateBits);
+
+// The driver's hooks: before a round is coded, a new entry of `rounds` with
+// what the buffer holds as projected; after, the codes it gathers.
+RoundValues& KeepProjected(const single::ProjectionBuffer& buffer, std::vector<RoundValues>& rounds);
+void KeepCodes(const single::ProjectionBuffer& buffer, bool final, RoundValues& values);
+
+// What a round's values hold, from its geometry alone.
+struct RoundCounts {
+    long codes = 0, leftovers = 0, tail = 0, slotCells = 0;
+};
+RoundCounts CountsOf(const ctxrounds::RoundGeometry& round, bool final);
+
+// Rebuilds the image (P by Q as given); FatalError for values no coder wrote.
+std::vector<int> DecodeRounds(const std::vector<RoundValues>& rounds, const std::vector<ctxrounds::RoundGeometry>& plan,
+                              int P, int Q);
+
+}  // namespace ctxrounds2

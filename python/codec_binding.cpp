@@ -34,7 +34,7 @@ std::vector<std::uint8_t> EncodeWith(const Pixels& p, const std::string& coder, 
     mojette::CoderRequest r;
     if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
         Fatal("ERROR: the coded file takes coder 'auto' or a coder that writes a file (ctxcodec, gapcode, "
-              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds), not '%s'.\n",
+              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2), not '%s'.\n",
               coder.c_str());
     const bool takesRounds = mojette::TakesRounds(r.coder);
     if (takesRounds && mode >= 0) Fatal("ERROR: %s takes rounds=R, not a mode.\n", coder.c_str());

@@ -1,7 +1,8 @@
-// ctxrounds' file: every image, N and number of rounds comes back exactly,
-// the file holds the program's whole stream and states its figure, a
-// later round's bins outside the error mapping's range decode, and a
-// damaged file is refused with one line.
+// The multi-round coders' files: every image, N and number of rounds comes
+// back exactly, ctxrounds' file holds its program's whole stream and both
+// state their program's figure, a later round's bins outside the error
+// mapping's range decode, ctxrounds2's file carries what its gathered codes
+// lose, and a damaged file is refused with one line.
 #include "codec/rounds_file.hpp"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,21 @@ namespace {
 using codec_testing::TestImage;
 using mojette::Coder;
 
-std::string Case(int N, int rounds, const TestImage& image) {
-    return "ctxrounds N = " + std::to_string(N) + ", " + std::to_string(rounds) + " rounds on " + image.name;
+const Coder kRoundsCoders[] = {Coder::ctxrounds, Coder::ctxrounds2};
+
+std::string Case(Coder coder, int N, int rounds, const TestImage& image) {
+    return std::string(mojette::CoderName(coder)) + " N = " + std::to_string(N) + ", " + std::to_string(rounds) +
+           " rounds on " + image.name;
+}
+
+std::vector<std::uint8_t> FileOf(Coder coder, const TestImage& image, int N, int rounds,
+                                 codec::EncodeFigures* figures = nullptr) {
+    return codec::EncodeImage({coder, image.width, image.height, N, rounds, 0}, image.pixels.data(), image.maxval,
+                              figures);
 }
 
 std::vector<std::uint8_t> FileOf(const TestImage& image, int N, int rounds, codec::EncodeFigures* figures = nullptr) {
-    return codec::EncodeImage({Coder::ctxrounds, image.width, image.height, N, rounds, 0}, image.pixels.data(),
-                              image.maxval, figures);
+    return FileOf(Coder::ctxrounds, image, N, rounds, figures);
 }
 
 std::vector<TestImage> Images() {
@@ -36,20 +45,21 @@ std::vector<TestImage> Images() {
     return images;
 }
 
-TEST(CtxroundsFile, EveryImageNAndRoundsDecodesToTheImage) {
+TEST(CtxroundsFile, EveryCoderImageNAndRoundsDecodesToTheImage) {
     int files = 0;
+    for (const Coder coder : kRoundsCoders) {
     for (const TestImage& image : Images()) {
         for (const int N : {2, 3, 5, 8}) {
             if (N > std::min(image.width, image.height) - 1) continue;
             for (const int rounds : {1, 2, 3, 5}) {
-                SCOPED_TRACE(Case(N, rounds, image));
+                SCOPED_TRACE(Case(coder, N, rounds, image));
                 // Later rounds that outgrow the first round's buffers are the program's own refusal.
-                const mojette::CoderRequest request{Coder::ctxrounds, image.width, image.height, N, rounds, 0};
+                const mojette::CoderRequest request{coder, image.width, image.height, N, rounds, 0};
                 if (testing_support::FatalMessage([&] { codec::CheckEncodeArguments(request, image.maxval); }) != "<no error>")
                     continue;
                 std::vector<std::uint8_t> file;
                 try {
-                    file = FileOf(image, N, rounds);
+                    file = FileOf(coder, image, N, rounds);
                 } catch (const FatalError& e) {
                     ADD_FAILURE() << e.what();
                     continue;
@@ -63,7 +73,8 @@ TEST(CtxroundsFile, EveryImageNAndRoundsDecodesToTheImage) {
             }
         }
     }
-    EXPECT_GT(files, 60);
+    }
+    EXPECT_GT(files, 120);
 }
 
 // The values the file codes give back the program's stream int for int, so
@@ -72,7 +83,7 @@ TEST(CtxroundsFile, HoldsTheProgramsWholeStreamAndStatesItsFigure) {
     for (const TestImage& image : Images()) {
         for (const int N : {2, 4}) {
             for (const int rounds : {1, 3}) {
-                SCOPED_TRACE(Case(N, rounds, image));
+                SCOPED_TRACE(Case(Coder::ctxrounds, N, rounds, image));
                 const ctxrounds::EncodedStream stream =
                     ctxrounds::EncodeStream(image.pixels.data(), image.width, image.height, N, rounds);
                 const auto plan = ctxrounds::PlanRounds(image.width, image.height, N, rounds);
@@ -84,9 +95,33 @@ TEST(CtxroundsFile, HoldsTheProgramsWholeStreamAndStatesItsFigure) {
                                       {image.pixels.data(), image.width, image.height}, Outputs::Silent());
                 EXPECT_DOUBLE_EQ(run.codedBits, figures.estimateBits);
                 EXPECT_EQ(run.bins, static_cast<long>(stream.ints.size()));
+                // ctxrounds2's figure too.
+                FileOf(Coder::ctxrounds2, image, N, rounds, &figures);
+                const mojette::CoderResult run2 =
+                    mojette::RunCoder({Coder::ctxrounds2, image.width, image.height, N, rounds, 1},
+                                      {image.pixels.data(), image.width, image.height}, Outputs::Silent());
+                EXPECT_DOUBLE_EQ(run2.codedBits, figures.estimateBits);
             }
         }
     }
+}
+
+// ctxrounds2 gathers a code of projections 0 .. N - 2 above 255 less 256 and
+// counts it, its place nowhere (camera at N = 2: four of them over one
+// round); the window cells and the last raster's tail the in-place rule
+// reads are not gathered either. Its file sends them, and decodes.
+TEST(CtxroundsFile, Ctxrounds2sFileCarriesWhatItsGatheredCodesLose) {
+    const TestImage image = codec_testing::CameraCrop(0, 0, 512, 512);
+    double estimate = 0;
+    const auto values = ctxrounds2::EncodeRounds(image.pixels.data(), 512, 512, 2, 1, &estimate);
+    ASSERT_EQ(values.size(), 1u);
+    const auto plan = ctxrounds::PlanRounds(512, 512, 2, 1);
+    const long lastSlot = plan[0].geometry.slotStride;  // slot 1's first cell
+    long reducedBefore = 0;
+    for (const long place : values[0].reduced) reducedBefore += place < lastSlot;
+    EXPECT_EQ(reducedBefore, 4);
+    EXPECT_FALSE(values[0].leftovers.empty());
+    EXPECT_EQ(codec::DecodeImage(FileOf(Coder::ctxrounds2, image, 2, 1)).pixels, image.pixels);
 }
 
 // At N = 8 a code of the last projection above 511 keeps a value above 255
@@ -102,11 +137,14 @@ TEST(CtxroundsFile, BinsOutsideTheMappingsRangeDecode) {
     EXPECT_TRUE(stream.outside[0].below.empty() && stream.outside[0].above.empty());
     EXPECT_FALSE(stream.outside[1].below.empty() && stream.outside[1].above.empty());
     EXPECT_EQ(codec::DecodeImage(FileOf(image, N, rounds)).pixels, image.pixels);
+    EXPECT_EQ(codec::DecodeImage(FileOf(Coder::ctxrounds2, image, N, rounds)).pixels, image.pixels);
 }
 
 TEST(CtxroundsFile, DamagedFilesAreRefusedWithOneLine) {
     const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
-    const std::vector<std::uint8_t> file = FileOf(image, 3, 2);
+    for (const Coder coder : kRoundsCoders) {
+    SCOPED_TRACE(mojette::CoderName(coder));
+    const std::vector<std::uint8_t> file = FileOf(coder, image, 3, 2);
     auto expectRefused = [&](const std::vector<std::uint8_t>& bytes, const std::string& what) {
         const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
         EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;
@@ -135,7 +173,7 @@ TEST(CtxroundsFile, DamagedFilesAreRefusedWithOneLine) {
         int value;
     };
     for (const Field f : {Field{7, 1}, Field{7, 0}, Field{7, 21}, Field{6, 2}, Field{6, 20}, Field{19, 0}, Field{18, 0},
-                          Field{18, 4}, Field{20, 5}}) {
+                          Field{18, 4}, Field{18, 9}, Field{18, 10}, Field{20, 5}}) {
         std::vector<std::uint8_t> other = file;
         other[f.at] = static_cast<std::uint8_t>(f.value);
         codec::SealFile(other.data(), other.size());
@@ -146,6 +184,7 @@ TEST(CtxroundsFile, DamagedFilesAreRefusedWithOneLine) {
         } catch (const FatalError&) {
             expectRefused(other, what);
         }
+    }
     }
 }
 
