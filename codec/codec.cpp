@@ -10,6 +10,7 @@
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
 #include "codec/symbol_stream_coder.hpp"
+#include "coders/coder_call.hpp"
 #include "context/codec_driver.hpp"
 #include "context/codec_stream.hpp"
 #include "context/round_setup.hpp"
@@ -82,7 +83,7 @@ void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
     if (r.coder == mojette::Coder::ctxcodec) {
         CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
     } else if (r.coder == mojette::Coder::ctxrounds || r.coder == mojette::Coder::ctxrounds2) {
-        CheckCtxroundsArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+        CheckCtxroundsArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval, mojette::CoderName(r.coder));
     } else {
         CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
     }

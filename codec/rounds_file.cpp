@@ -296,7 +296,7 @@ void CheckSymbols(const FileHeader& h, const SymbolRange& range, const char* cod
 
 std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
                                            EncodeFigures* figures) {
-    CheckCtxroundsArguments(width, height, N, rounds, maxval);
+    CheckCtxroundsArguments(width, height, N, rounds, maxval, "ctxrounds2");
     const long count = static_cast<long>(width) * height;
     CheckPixels(pixels, count, maxval);
     double estimateBits = 0;
@@ -332,10 +332,10 @@ Image DecodeCtxrounds2(const FileHeader& h, const std::uint8_t* coded, std::size
     return image;
 }
 
-void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval) {
+void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval, const char* coder) {
     if (maxval < 1 || maxval > 255)
         Fatal("ERROR: maximum value %d is outside 1 to 255; the coded file holds 8-bit images.\n", maxval);
-    ctxrounds::CheckStreamArguments(width, height, N, rounds);
+    ctxrounds::CheckStreamArguments(width, height, N, rounds, coder);
 }
 
 std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int height, int N, int rounds, int maxval,

@@ -15,7 +15,8 @@ namespace codec {
 
 // Refuses, with EncodeCtxrounds' FatalError, a size, N, rounds or maximum
 // value that it would refuse, from those figures alone.
-void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval);
+// (ctxrounds2's are the same, its name in the messages.)
+void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval, const char* coder = "ctxrounds");
 
 // Codes a width by height image (grey levels 0 .. maxval) as ctxrounds does
 // over `rounds` rounds (1 to 20). FatalError for arguments ctxrounds refuses

@@ -207,7 +207,7 @@ EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
 namespace ctxrounds2 {
 
 std::vector<RoundValues> EncodeRounds(const int* pixels, int P, int Q, int N, int rounds, double* estimateBits) {
-    ctxrounds::CheckStreamArguments(P, Q, N, rounds);
+    ctxrounds::CheckStreamArguments(P, Q, N, rounds, "ctxrounds2");
     static const Outputs silent = Outputs::Silent();
     rounds::RoundRun run;
     rounds::SetRunArguments(run, P, Q, N, rounds);

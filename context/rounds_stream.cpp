@@ -124,12 +124,12 @@ long RoundGeometry::codesAt(int i) const {
     return at;
 }
 
-void CheckStreamArguments(int P, int Q, int N, int rounds) {
+void CheckStreamArguments(int P, int Q, int N, int rounds, const char* coder) {
     rounds::RoundRun run;
     rounds::SetRunArguments(run, P, Q, N, rounds);
     rounds::CheckRoundArguments(run);
     if (rounds < 1)
-        Fatal("ERROR: ctxrounds over %d rounds codes nothing; a coded file takes 1 to %d rounds.\n", rounds,
+        Fatal("ERROR: %s over %d rounds codes nothing; a coded file takes 1 to %d rounds.\n", coder, rounds,
               rounds::kMaxRounds);
 }
 

@@ -31,9 +31,10 @@ struct EncodedStream {
     bool transposed = false;            // the image was coded on its side (portrait, Q > P)
 };
 
-// Refuses, with one "ERROR: ..." line, what the program refuses for a P by Q
-// image (as given) and what a decoder cannot take: fewer than one round.
-void CheckStreamArguments(int P, int Q, int N, int rounds);
+// Refuses, with one "ERROR: ..." line, what the program (ctxrounds or
+// ctxrounds2, whose limits are the same) refuses for a P by Q image (as
+// given) and what a decoder cannot take: fewer than one round.
+void CheckStreamArguments(int P, int Q, int N, int rounds, const char* coder = "ctxrounds");
 
 // Codes a P by Q image (as given) with N projections over `rounds` rounds
 // as the program does, silently.

@@ -201,6 +201,8 @@ TEST(CtxroundsFile, RefusesWhatItCannotCode) {
     const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
     EXPECT_EQ(testing_support::FatalMessage([&] { FileOf(image, 3, 0); }),
               "ERROR: ctxrounds over 0 rounds codes nothing; a coded file takes 1 to 20 rounds.\n");
+    EXPECT_EQ(testing_support::FatalMessage([&] { FileOf(Coder::ctxrounds2, image, 3, 0); }),
+              "ERROR: ctxrounds2 over 0 rounds codes nothing; a coded file takes 1 to 20 rounds.\n");
     EXPECT_EQ(testing_support::FatalMessage([&] {
                   codec::CheckEncodeArguments({Coder::ctxrounds, 30, 20, 3, 2, 0}, 256);
               }),
