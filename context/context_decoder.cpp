@@ -47,38 +47,28 @@ int CheckedCode(int code, int s, int i) {
     return code;
 }
 
-// Decodes projection i < N - 1 over the raster the coder coded, from the
-// values that `read` hands out. `beforeRow(e)` is called before raster row e
-// is decoded, `afterRow(e, done)` after it, with `done` the raster cells
-// decoded so far (rows 0 ... e).
 // Every bin of a ctxcodec round lies in 0 ... s.
 struct Inside {
     int operator()() const { return 0; }
 };
 
-// A bin outside 0 ... s (ctxrounds': a later round's image can leave the
-// grey levels 0 to 255) from its code, on the side the coder said: -1
-// below 0, 1 above s. Such a bin lies within kOutsideReach of the range, so
-// that the prediction rules' sums of a few bins stay far from the int
-// limits; a bin beyond, or on the other side, comes from a damaged stream.
-constexpr long kOutsideReach = 1L << 24;
-
-int OutsideBin(int code, int prediction, int s, int side, int i) {
-    const long bin = code < 0 ? -kOutsideReach - 1 : prediction + static_cast<long>(UnmapErrorOutside(code, prediction, s, side < 0));
-    const bool onItsSide = side < 0 ? bin < 0 && bin >= -kOutsideReach : bin > s && bin <= s + kOutsideReach;
-    if (!onItsSide) [[unlikely]]
-        Fatal("ERROR: the coded stream is damaged: projection %d has code %d, which gives no bin %s\n", i, code,
-              side < 0 ? "below 0" : "above 255 N");
-    return static_cast<int>(bin);
-}
-
-// The bin of `code`, `side` 0 for a bin inside 0 ... s.
+// The bin of `code`: `side` 0 for a bin inside 0 ... s, -1 below 0 and 1
+// above s (ctxrounds' later rounds), as the coder said.
 int BinOf(int code, int prediction, int s, int side, int i) {
-    if (side != 0) [[unlikely]]
-        return OutsideBin(code, prediction, s, side, i);
+    if (side != 0) [[unlikely]] {
+        int bin;
+        if (!context::OutsideBinOf(code, prediction, s, side < 0, &bin))
+            Fatal("ERROR: the coded stream is damaged: projection %d has code %d, which gives no bin %s\n", i, code,
+                  side < 0 ? "below 0" : "above 255 N");
+        return bin;
+    }
     return prediction + UnmapError(CheckedCode(code, s, i), prediction, s);
 }
 
+// Decodes projection i < N - 1 over the raster the coder coded, from the
+// values that `read` hands out. `beforeRow(e)` is called before raster row e
+// is decoded, `afterRow(e, done)` after it, with `done` the raster cells
+// decoded so far (rows 0 ... e).
 // Form is the coder's (ctxcodec's by default; ctxrounds' reads the cells it
 // codes from as its coder does, which its encoder checks a decoder has).
 // `side()` is called once per bin, in raster order, and gives its side.

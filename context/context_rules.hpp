@@ -9,12 +9,29 @@
 #include "lib/image/buffer_ops.hpp"
 #include "lib/predict/calic.hpp"
 #include "lib/predict/loco_gap.hpp"
+#include "lib/predict/residual_map.hpp"
 #include "single/raster.hpp"
 
 namespace context {
 
 // Every prediction is clamped to 0 ... s = 255 N.
 inline int PredictionBound(int N) { return 255 * N; }
+
+// A bin outside 0 ... s (a later round's image of ctxrounds or ctxrounds2
+// can leave the grey levels 0 to 255), whose code the bounded mapping made
+// beyond theta whatever its sign: the bin of `code` below 0 or above s as
+// the coder said. Such a bin lies within kOutsideReach of the range, so
+// that the rules' sums of a few bins stay far from the int limits; false
+// for a code that gives none there, which only a damaged file holds.
+inline constexpr long kOutsideReach = 1L << 24;
+
+inline bool OutsideBinOf(long code, int prediction, int s, bool below, int* bin) {
+    if (code < 0 || code > 0x7FFFFFFFL) return false;
+    const long value = prediction + static_cast<long>(UnmapErrorOutside(static_cast<int>(code), prediction, s, below));
+    if (below ? value >= 0 || value < -kOutsideReach : value <= s || value > s + kOutsideReach) return false;
+    *bin = static_cast<int>(value);
+    return true;
+}
 
 // A shifted neighbourhood corrects the prediction only when it correlates
 // better than N / (N + 1) with the current one (0.8 for N = 4).

@@ -2,7 +2,6 @@
 // ctxcode's INTRA coder): every slot is overwritten with its codes, while a
 // row window keeps the uncoded bins of the last three raster rows.
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
@@ -18,11 +17,6 @@ namespace {
 using namespace context;
 using single::ProjectionBuffer;
 using single::Site;
-
-// A bin outside 0 ... 255 N lies within this of the range (ctxrounds2's
-// decoder refuses one beyond as damage), so that the rules' sums of a few
-// bins stay far from the int limits.
-constexpr long kOutsideReach = 1L << 24;
 
 struct InPlaceCounts {
     int outliers = 0;              // ctxcode: stored codes above 255
@@ -111,11 +105,9 @@ struct ContextRule : single::RuleDefaults {
         const long full = static_cast<long>(code) + (Rounds2Sides::has(sides.reduced, s.index) ? kEscapeStep : 0);
         const bool below = Rounds2Sides::has(sides.below, s.index);
         if (below || Rounds2Sides::has(sides.above, s.index)) {
-            const long bin = full < 0 || full > INT_MAX ? -1 : p + static_cast<long>(UnmapErrorOutside(static_cast<int>(full), static_cast<int>(p), bound, below));
-            if (below ? bin >= 0 || bin < -kOutsideReach : bin <= bound || bin > bound + kOutsideReach)
+            if (!OutsideBinOf(full, static_cast<int>(p), bound, below, &value))
                 Fatal("ERROR: the file is damaged: projection %d has code %ld, which gives no bin %s.\n", s.projection,
                       full, below ? "below 0" : "above 255 N");
-            value = static_cast<int>(bin);
             return p;
         }
         if (full < 0 || full > bound)

@@ -1,9 +1,10 @@
 #pragma once
-// ctxrounds' coded stream as values in memory, for a caller that stores it:
-// the program's ints, the values a decoder needs of them, and the decoder
-// that rebuilds the image from those values.
+// The multi-round coders' data as values in memory, for a caller that
+// stores them (codec/rounds_file.hpp): ctxrounds' ints and the values a
+// decoder needs of them, ctxrounds2's gathered codes and what they lose,
+// and for each the decoder that rebuilds the image from those values.
 //
-// The stream itself cannot be read back alone: no marker closes a
+// ctxrounds' stream cannot be read back alone: no marker closes a
 // projection or a round, and a round's list of reduced codes has no count.
 // The values carry what it lacks: each round's codes, projection by
 // projection, and the places of the codes that lost 256 in the next image.
@@ -89,7 +90,7 @@ namespace ctxrounds2 {
 // round carries them beside its codes. Places are buffer indices of the
 // round's projection buffer (N + 1 slots of its stride), in order.
 struct RoundValues {
-    std::vector<int> codes;           // the stored codes of the bins: projections 0 .. N - 2, then in the final round the last one's
+    std::vector<int> codes;           // the stored codes of the bins: projections 0 .. N - 2 (and in the final round N - 1)
     std::vector<long> reduced;        // the codes that lost 256 (the last projection's too, in every round)
     ctxrounds::OutsideBins outside;   // the bins outside 0 .. 255 N
     std::vector<int> leftovers;       // the window cells the rule reads that a decoder cannot rebuild

@@ -137,6 +137,10 @@ TEST(CtxroundsFile, BinsOutsideTheMappingsRangeDecode) {
     EXPECT_TRUE(stream.outside[0].below.empty() && stream.outside[0].above.empty());
     EXPECT_FALSE(stream.outside[1].below.empty() && stream.outside[1].above.empty());
     EXPECT_EQ(codec::DecodeImage(FileOf(image, N, rounds)).pixels, image.pixels);
+    double estimate = 0;
+    const auto values = ctxrounds2::EncodeRounds(image.pixels.data(), 512, 512, N, rounds, &estimate);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_FALSE(values[1].outside.below.empty() && values[1].outside.above.empty());
     EXPECT_EQ(codec::DecodeImage(FileOf(Coder::ctxrounds2, image, N, rounds)).pixels, image.pixels);
 }
 
