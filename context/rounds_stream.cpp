@@ -125,12 +125,14 @@ long RoundGeometry::codesAt(int i) const {
 }
 
 void CheckStreamArguments(int P, int Q, int N, int rounds, const char* coder) {
+    if (rounds == 0)
+        Fatal("ERROR: %s over 0 rounds codes nothing; a coded file takes 1 to %d rounds.\n", coder,
+              rounds::kMaxRounds);
+    if (rounds < 1 || rounds > rounds::kMaxRounds)
+        Fatal("ERROR: number of rounds %d is outside the allowed range 1 to %d.\n", rounds, rounds::kMaxRounds);
     rounds::RoundRun run;
     rounds::SetRunArguments(run, P, Q, N, rounds);
     rounds::CheckRoundArguments(run);
-    if (rounds < 1)
-        Fatal("ERROR: %s over %d rounds codes nothing; a coded file takes 1 to %d rounds.\n", coder, rounds,
-              rounds::kMaxRounds);
 }
 
 std::vector<RoundGeometry> PlanRounds(int P, int Q, int N, int rounds) {

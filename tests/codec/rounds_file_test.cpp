@@ -211,6 +211,8 @@ TEST(CtxroundsFile, RefusesWhatItCannotCode) {
                   codec::CheckEncodeArguments({Coder::ctxrounds, 30, 20, 3, 2, 0}, 256);
               }),
               "ERROR: maximum value 256 is outside 1 to 255; the coded file holds 8-bit images.\n");
+    EXPECT_EQ(testing_support::FatalMessage([&] { FileOf(Coder::ctxrounds2, image, 3, 21); }),
+              "ERROR: number of rounds 21 is outside the allowed range 1 to 20.\n");
     EXPECT_NE(testing_support::FatalMessage([&] { FileOf(image, 20, 1); }).find("ERROR: "), std::string::npos);
 }
 
