@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "codec/residual_coder.hpp"
 #include "codec/residual_contexts.hpp"
@@ -247,8 +248,25 @@ std::vector<ctxrounds2::RoundValues> DecodeRounds2Values(const std::uint8_t* cod
     return rounds;
 }
 
-// The header of a multi-round coder's file.
-FileHeader RoundsHeader(int coder, int width, int height, int N, int rounds, int maxval, long symbols) {
+// The pixels a multi-round coder takes: grey levels 0 .. maxval.
+void CheckPixels(const int* pixels, long count, int maxval) {
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+}
+
+// What both encoders do once their rounds are coded: the container, the
+// decoder's own run (so that no file is written that it would not
+// rebuild), and the figures.
+struct Coded {
+    std::vector<std::uint8_t> bytes;
+    long symbols = 0;
+    Side side;
+    double estimateBits = 0;
+};
+
+std::vector<std::uint8_t> RoundsFile(int coder, const int* pixels, int width, int height, int N, int rounds,
+                                     int maxval, const Coded& coded, EncodeFigures* figures) {
     FileHeader header;
     header.coder = coder;
     header.mode = kInterMode;
@@ -258,19 +276,8 @@ FileHeader RoundsHeader(int coder, int width, int height, int N, int rounds, int
     header.N = N;
     header.rounds = rounds;
     header.onSide = height > width;
-    header.streamInts = static_cast<std::uint64_t>(symbols);
-    return header;
-}
-
-void CheckPixels(const int* pixels, long count, int maxval) {
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
-}
-
-// The decoder's own run, so that no file is written that it would not rebuild.
-void CheckDecodes(const std::vector<std::uint8_t>& file, const int* pixels, const char* coder, int N, int rounds,
-                  int width, int height) {
+    header.streamInts = static_cast<std::uint64_t>(coded.symbols);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, static_cast<long>(width) * height, coded.bytes);
     bool rebuilt = false;
     try {
         const Image image = DecodeImage(file);
@@ -281,56 +288,42 @@ void CheckDecodes(const std::vector<std::uint8_t>& file, const int* pixels, cons
     if (!rebuilt)
         Fatal("ERROR: %s N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "
               "reads cells that a decoder has not rebuilt yet.\n",
-              coder, N, rounds, width, height);
+              coder == kCtxroundsCoder ? "ctxrounds" : "ctxrounds2", N, rounds, width, height);
+    if (figures) {
+        figures->streamInts = coded.symbols;
+        figures->estimateBits = coded.estimateBits;
+        figures->codedBytes = coded.bytes.size();
+        figures->fileBytes = file.size();
+        figures->sideInts = coded.side.ints;
+        figures->sideBytes = coded.side.bytes;
+    }
+    return file;
 }
 
-void CheckSymbols(const FileHeader& h, const SymbolRange& range, const char* coder) {
+// The plan of a file's rounds, and its count of coded ints checked against
+// it before anything is allocated for them.
+std::vector<RoundGeometry> PlanOfFile(const FileHeader& h, SymbolRange (*symbolsOf)(const std::vector<RoundGeometry>&),
+                                      const char* coder) {
+    std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(h.width, h.height, h.N, h.rounds);
+    const SymbolRange range = symbolsOf(plan);
     const long symbols = static_cast<long>(h.streamInts);
     if (symbols < range.least || symbols > range.most)
         Fatal("ERROR: the file declares %ld coded ints; %s N = %d over %d rounds codes %ld to %ld for its %d "
               "by %d image.\n",
               symbols, coder, h.N, h.rounds, range.least, range.most, h.width, h.height);
+    return plan;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
-                                           EncodeFigures* figures) {
-    CheckCtxroundsArguments(width, height, N, rounds, maxval, "ctxrounds2");
-    const long count = static_cast<long>(width) * height;
-    CheckPixels(pixels, count, maxval);
-    double estimateBits = 0;
-    const std::vector<ctxrounds2::RoundValues> values =
-        ctxrounds2::EncodeRounds(pixels, width, height, N, rounds, &estimateBits);
-    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
-    long symbols = 0;
-    Side side;
-    const std::vector<std::uint8_t> coded = EncodeRounds2(values, plan, &symbols, &side);
-    std::vector<std::uint8_t> file = ContainerFile(
-        RoundsHeader(kCtxrounds2Coder, width, height, N, rounds, maxval, symbols), pixels, count, coded);
-    CheckDecodes(file, pixels, "ctxrounds2", N, rounds, width, height);
-    if (figures) {
-        figures->streamInts = symbols;
-        figures->estimateBits = estimateBits;
-        figures->codedBytes = coded.size();
-        figures->fileBytes = file.size();
-        figures->sideInts = side.ints;
-        figures->sideBytes = side.bytes;
-    }
-    return file;
-}
-
-Image DecodeCtxrounds2(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
-    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(h.width, h.height, h.N, h.rounds);
-    CheckSymbols(h, Rounds2SymbolsOf(plan), "ctxrounds2");
-    const auto values = DecodeRounds2Values(coded, size, plan, static_cast<long>(h.streamInts));
+Image ImageOf(const FileHeader& h, std::vector<int> pixels) {
     Image image;
     image.width = h.width;
     image.height = h.height;
     image.maxval = h.maxval;
-    image.pixels = ctxrounds2::DecodeRounds(values, plan, h.width, h.height);
+    image.pixels = std::move(pixels);
     return image;
 }
+
+}  // namespace
 
 void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxval, const char* coder) {
     if (maxval < 1 || maxval > 255)
@@ -341,68 +334,38 @@ void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxva
 std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int height, int N, int rounds, int maxval,
                                           EncodeFigures* figures) {
     CheckCtxroundsArguments(width, height, N, rounds, maxval);
-    const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    CheckPixels(pixels, static_cast<long>(width) * height, maxval);
     const ctxrounds::EncodedStream stream = ctxrounds::EncodeStream(pixels, width, height, N, rounds);
     const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
-    const std::vector<RoundData> values = ctxrounds::ReadStream(stream, plan);
-    long symbols = 0;
-    Side side;
-    const std::vector<std::uint8_t> coded = EncodeRounds(values, plan, &symbols, &side);
-
-    FileHeader header;
-    header.coder = kCtxroundsCoder;
-    header.mode = kInterMode;
-    header.width = width;
-    header.height = height;
-    header.maxval = maxval;
-    header.N = N;
-    header.rounds = rounds;
-    header.onSide = stream.transposed;
-    header.streamInts = static_cast<std::uint64_t>(symbols);
-    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
-
-    // The decoder's own run, so that no file is written that it would not rebuild.
-    bool rebuilt = false;
-    try {
-        const Image image = DecodeImage(file);
-        rebuilt = std::equal(image.pixels.begin(), image.pixels.end(), pixels);
-    } catch (const FatalError&) {
-        rebuilt = false;
-    }
-    if (!rebuilt)
-        Fatal("ERROR: ctxrounds N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "
-              "reads cells that a decoder has not rebuilt yet.\n",
-              N, rounds, width, height);
-    if (figures) {
-        const long ints = static_cast<long>(stream.ints.size());
-        figures->streamInts = symbols;
-        figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
-        figures->codedBytes = coded.size();
-        figures->fileBytes = file.size();
-        figures->sideInts = side.ints;
-        figures->sideBytes = side.bytes;
-    }
-    return file;
+    Coded coded;
+    coded.bytes = EncodeRounds(ctxrounds::ReadStream(stream, plan), plan, &coded.symbols, &coded.side);
+    const long ints = static_cast<long>(stream.ints.size());
+    coded.estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+    return RoundsFile(kCtxroundsCoder, pixels, width, height, N, rounds, maxval, coded, figures);
 }
 
 Image DecodeCtxrounds(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
-    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(h.width, h.height, h.N, h.rounds);
-    const SymbolRange range = SymbolsOf(plan);
-    const long symbols = static_cast<long>(h.streamInts);
-    if (symbols < range.least || symbols > range.most)
-        Fatal("ERROR: the file declares %ld coded ints; ctxrounds N = %d over %d rounds codes %ld to %ld for its %d "
-              "by %d image.\n",
-              symbols, h.N, h.rounds, range.least, range.most, h.width, h.height);
-    const std::vector<RoundData> values = DecodeValues(coded, size, plan, symbols);
-    Image image;
-    image.width = h.width;
-    image.height = h.height;
-    image.maxval = h.maxval;
-    image.pixels = ctxrounds::DecodeRounds(values, plan, h.width, h.height);
-    return image;
+    const std::vector<RoundGeometry> plan = PlanOfFile(h, SymbolsOf, "ctxrounds");
+    const std::vector<RoundData> values = DecodeValues(coded, size, plan, static_cast<long>(h.streamInts));
+    return ImageOf(h, ctxrounds::DecodeRounds(values, plan, h.width, h.height));
+}
+
+std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
+                                           EncodeFigures* figures) {
+    CheckCtxroundsArguments(width, height, N, rounds, maxval, "ctxrounds2");
+    CheckPixels(pixels, static_cast<long>(width) * height, maxval);
+    Coded coded;
+    const std::vector<ctxrounds2::RoundValues> values =
+        ctxrounds2::EncodeRounds(pixels, width, height, N, rounds, &coded.estimateBits);
+    const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
+    coded.bytes = EncodeRounds2(values, plan, &coded.symbols, &coded.side);
+    return RoundsFile(kCtxrounds2Coder, pixels, width, height, N, rounds, maxval, coded, figures);
+}
+
+Image DecodeCtxrounds2(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
+    const std::vector<RoundGeometry> plan = PlanOfFile(h, Rounds2SymbolsOf, "ctxrounds2");
+    const auto values = DecodeRounds2Values(coded, size, plan, static_cast<long>(h.streamInts));
+    return ImageOf(h, ctxrounds2::DecodeRounds(values, plan, h.width, h.height));
 }
 
 }  // namespace codec
