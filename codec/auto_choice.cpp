@@ -230,7 +230,7 @@ std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const A
     if (limits.mode < 0 && static_cast<double>(width) * height * kSinglePassBytesPerPixel > kLargestSinglePassPeak)
         return list;
     for (mojette::Coder coder : mojette::AllCoders()) {
-        if (coder == mojette::Coder::ctxcodec || CoderIdOf(coder) < 0) continue;
+        if (mojette::TakesRounds(coder) || CoderIdOf(coder) < 0) continue;
         for (int mode : {kIntraMode, kInterMode})
             if ((limits.mode < 0 || limits.mode == mode) && WritesFile(coder, mode) && !NeverSmallest(coder, mode))
                 add(coder, limits.N > 0 ? limits.N : kFewestProjections, mode);

@@ -6,10 +6,12 @@
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
 #include "codec/signed_stream_coder.hpp"
+#include "codec/rounds_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "codec/stream_coder.hpp"
 #include "codec/stream_layout.hpp"
 #include "codec/symbol_stream_coder.hpp"
+#include "coders/coder_call.hpp"
 #include "context/codec_driver.hpp"
 #include "context/codec_stream.hpp"
 #include "context/round_setup.hpp"
@@ -99,6 +101,8 @@ std::vector<std::uint8_t> EncodeImage(const int* pixels, int width, int height, 
 void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
     if (r.coder == mojette::Coder::ctxcodec) {
         CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
+    } else if (r.coder == mojette::Coder::ctxrounds || r.coder == mojette::Coder::ctxrounds2) {
+        CheckCtxroundsArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval, mojette::CoderName(r.coder));
     } else {
         CheckSinglePassArguments(r.coder, r.modeOrRounds, r.P, r.Q, r.N, maxval);
     }
@@ -107,6 +111,8 @@ void CheckEncodeArguments(const mojette::CoderRequest& r, int maxval) {
 std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, const int* pixels, int maxval,
                                       EncodeFigures* figures) {
     if (r.coder == mojette::Coder::ctxcodec) return EncodeImage(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    if (r.coder == mojette::Coder::ctxrounds) return EncodeCtxrounds(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
+    if (r.coder == mojette::Coder::ctxrounds2) return EncodeCtxrounds2(pixels, r.P, r.Q, r.N, r.modeOrRounds, maxval, figures);
     return EncodeSinglePass(r.coder, r.modeOrRounds, pixels, r.P, r.Q, r.N, maxval, figures);
 }
 
@@ -117,7 +123,8 @@ std::vector<std::uint8_t> EncodeImage(const mojette::CoderRequest& r, std::vecto
     CheckEncodeArguments(r, maxval);
     if (static_cast<long>(pixels.size()) != static_cast<long>(r.P) * r.Q)
         Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), r.P, r.Q);
-    return EncodeSinglePass(r.coder, r.modeOrRounds, pixels.data(), r.P, r.Q, r.N, maxval, figures);
+    // A single-pass or multi-round coder only reads the pixels.
+    return EncodeImage(r, pixels.data(), maxval, figures);
 }
 
 double CodedBits(const mojette::CoderRequest& r, const int* pixels, int maxval) {
@@ -146,7 +153,11 @@ Image Decode(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures
     image.maxval = h.maxval;
     // A single-pass file's estimate is its coder's, which only the encoder measures.
     double estimateBits = 0.0;
-    if (h.coder != kCtxcodecCoder) {
+    if (h.coder == kCtxroundsCoder) {
+        image = DecodeCtxrounds(h, coded, codedSize);
+    } else if (h.coder == kCtxrounds2Coder) {
+        image = DecodeCtxrounds2(h, coded, codedSize);
+    } else if (h.coder != kCtxcodecCoder) {
         image = DecodeSinglePass(h, coded, codedSize);
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);

@@ -36,7 +36,8 @@ struct EncodeFigures {
     std::size_t codedBytes = 0;    // the range coder's bytes
     std::size_t fileBytes = 0;     // the whole file, header included
     // A single-pass coder's side information (the window cells its decoder
-    // cannot rebuild), encoder only: its ints and about what they take.
+    // cannot rebuild), ctxrounds' (its bins outside 0 .. 255 N), encoder
+    // only: its ints and about what they take.
     long sideInts = 0;
     std::size_t sideBytes = 0;
 };

@@ -47,12 +47,12 @@ constexpr const char* kEncodeUsage =
     "                centre 128 x 128, then 512 x 512, are at most ctxcodec N = 2's there\n"
     "                (within 2 % on the smaller), and keeps the smallest file; -n, -r and\n"
     "                --mode fix what they name; or ctxcodec, gapcode, caliccode, dpcm3code,\n"
-    "                lococode, lococode2, stcode, stdcode or ctxcode: their residuals range\n"
-    "                coded\n"
+    "                lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds or ctxrounds2:\n"
+    "                their residuals range coded\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
-    "  -r ROUNDS   ctxcodec's rounds, 1 to 20 (default 2 for ctxcodec named)\n"
+    "  -r ROUNDS   ctxcodec's, ctxrounds' or ctxrounds2's rounds, 1 to 20 (default 2)\n"
     "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
     "              what auto chose\n"
     "  --help      this text\n"
@@ -111,7 +111,7 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             a.autoChoice = std::string(name) == "auto";
             if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
-                      "dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n",
+                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds or ctxrounds2.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
@@ -130,9 +130,9 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     if (a.autoChoice && a.modeGiven && a.roundsGiven)
         Fatal("ERROR: --mode names a single-pass coder's mode and -r ctxcodec's rounds: give one of them.\n");
     if (a.autoChoice) return a;
-    if (a.coder == mojette::Coder::ctxcodec && a.modeGiven)
-        Fatal("ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n");
-    if (a.coder != mojette::Coder::ctxcodec && a.roundsGiven)
+    if (mojette::TakesRounds(a.coder) && a.modeGiven)
+        Fatal("ERROR: --mode is a single-pass coder's; %s codes INTER only.\n", mojette::CoderName(a.coder));
+    if (!mojette::TakesRounds(a.coder) && a.roundsGiven)
         Fatal("ERROR: -r is ctxcodec's; %s codes in one pass.\n", mojette::CoderName(a.coder));
     return a;
 }
@@ -157,14 +157,14 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     r.P = width;
     r.Q = height;
     r.N = a.N;
-    r.modeOrRounds = a.coder == mojette::Coder::ctxcodec ? a.rounds : a.mode;
+    r.modeOrRounds = mojette::TakesRounds(a.coder) ? a.rounds : a.mode;
     return r;
 }
 
 // "ctxcodec N = 2, 1 round", "lococode N = 2, INTRA".
 std::string SettingText(const mojette::CoderRequest& r) {
     std::string text = std::string(mojette::CoderName(r.coder)) + " N = " + std::to_string(r.N) + ", ";
-    if (r.coder != mojette::Coder::ctxcodec) return text + (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER");
+    if (!mojette::TakesRounds(r.coder)) return text + (r.modeOrRounds == kIntraMode ? "INTRA" : "INTER");
     return text + std::to_string(r.modeOrRounds) + (r.modeOrRounds == 1 ? " round" : " rounds");
 }
 
@@ -324,6 +324,16 @@ int EncodeMain(int argc, char** argv) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures);
+        } else if (mojette::TakesRounds(r.coder)) {
+            const bool rounds2 = r.coder == mojette::Coder::ctxrounds2;
+            std::printf("image     %d x %d, maximum value %d, %s, N = %d, %d rounds\n", image.width, image.height,
+                        image.maxval, mojette::CoderName(r.coder), r.N, r.modeOrRounds);
+            PrintFigures(image, figures, rounds2 ? "ctxrounds2's entropy of its gathered codes"
+                                                 : "ctxrounds' entropy of its stream");
+            std::printf("side      %ld %s, about %zu bytes of the file\n", figures.sideInts,
+                        rounds2 ? "ints (reduced codes' places, window cells, raster tails, bins outside 0 to 255 N)"
+                                : "bins outside 0 to 255 N",
+                        figures.sideBytes);
         } else {
             std::printf("image     %d x %d, maximum value %d, %s %s, N = %d\n", image.width, image.height,
                         image.maxval, mojette::CoderName(r.coder), r.modeOrRounds == kIntraMode ? "INTRA" : "INTER",

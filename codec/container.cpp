@@ -83,6 +83,35 @@ FileHeader SinglePassFields(FileHeader h, std::uint64_t orientation, std::uint64
     return h;
 }
 
+// ctxrounds' and ctxrounds2's files: rounds, N and the orientation as ctxcodec's; its coded
+// ints are checked against the rounds' geometry by its decoder, before
+// anything is allocated for them.
+FileHeader RoundsFields(FileHeader h, std::uint64_t orientation, std::uint64_t pixels) {
+    if (h.mode != kInterMode) Fatal("ERROR: the file's mode %d is not %d (inter), as a multi-round coder's is.\n", h.mode, kInterMode);
+    if (h.rounds < 1 || h.rounds > ctxcodec::kMaxRounds)
+        Fatal("ERROR: the file's %d rounds are outside 1 to %d.\n", h.rounds, ctxcodec::kMaxRounds);
+    const int smaller = std::min(h.width, h.height);
+    if (h.N < 2 || h.N > smaller - 1)
+        Fatal("ERROR: the file's N = %d is outside 2 to %d for its %d by %d image.\n", h.N, smaller - 1, h.width,
+              h.height);
+    h.onSide = orientation == 1;
+    if (orientation > 1 || h.onSide != (h.height > h.width))
+        Fatal("ERROR: the file's orientation byte %llu does not fit its %d by %d image.\n",
+              static_cast<unsigned long long>(orientation), h.width, h.height);
+    if (pixels > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
+              h.width, h.height);
+    if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
+        Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
+              static_cast<unsigned long long>(h.streamInts));
+    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    if (h.codedBytes > mostBytes)
+        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
+              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
+              static_cast<unsigned long long>(mostBytes));
+    return h;
+}
+
 }  // namespace
 
 void WriteHeader(const FileHeader& h, std::uint8_t* out) {
@@ -161,6 +190,7 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (version != kFirstFormatVersion) {
         h.coder = static_cast<int>(Get(in, v.coderAt, 1));
         h.mode = static_cast<int>(Get(in, v.modeAt, 1));
+        if (IsRoundsCoder(h.coder)) return RoundsFields(h, orientation, width * height);
         if (h.coder != kCtxcodecCoder) return SinglePassFields(h, orientation, width * height);
     }
     const int smaller = std::min(h.width, h.height);

@@ -18,10 +18,14 @@ inline constexpr int kSymbolFormatVersion = 2;  // ctxcodec's stream, multi-symb
 inline constexpr int kSecondFormatVersion = 2;
 
 // The coder a version 2 or 3 file names, and its mode: ctxcodec (INTER) is 0,
-// the single-pass coders 1 to kLastCoderId (codec/single_pass_file.cpp),
-// and from 128 on those registered from outside the suite.
+// the single-pass coders 1 to 8 (codec/single_pass_file.cpp), ctxrounds and
+// ctxrounds2 (INTER, codec/rounds_file.hpp) 9 and 10, and from 128 on those
+// registered from outside the suite.
 inline constexpr int kCtxcodecCoder = 0;
-inline constexpr int kLastCoderId = 8;
+inline constexpr int kCtxroundsCoder = 9;
+inline constexpr int kCtxrounds2Coder = 10;
+inline constexpr int kLastCoderId = 10;
+inline bool IsRoundsCoder(int id) { return id == kCtxroundsCoder || id == kCtxrounds2Coder; }
 inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 

@@ -1,10 +1,9 @@
 #include "codec/single_pass_file.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cstdlib>
 
 #include "codec/crc32.hpp"
+#include "codec/residual_contexts.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/residual_context.hpp"
 #include "coders/coder_call.hpp"
@@ -17,32 +16,12 @@ namespace {
 
 using mojette::Coder;
 
-// Version 2's contexts of the residual coder: the activity of the two
-// residuals coded just before in the same projection (W and the cell a row
-// up), by octave, one of its own for the side cells and one for the choices
-// of a coder whose residuals may leave a value open.
-constexpr int kActivityContexts = 12;
+// Version 2's contexts of the residual coder: the activity contexts
+// (codec/residual_contexts.hpp), one of its own for the side cells and one
+// for the choices of a coder whose residuals may leave a value open.
 constexpr int kSideContext = kActivityContexts;
 constexpr int kChoiceContext = kActivityContexts + 1;
 constexpr int kContexts = kActivityContexts + 2;
-
-int ActivityContext(const int* slot, long b, int n) {
-    const unsigned long w = b >= 1 ? static_cast<unsigned long>(std::labs(static_cast<long>(slot[b - 1]))) : 0;
-    const unsigned long up = b >= n ? static_cast<unsigned long>(std::labs(static_cast<long>(slot[b - n]))) : 0;
-    return std::min(static_cast<int>(std::bit_width(w + up)), kActivityContexts - 1);
-}
-
-// The residual coder folds a residual's sign into its code (2r, or -2r - 1);
-// a mapped code has its sign folded in already, so it goes in unfolded, a
-// signed residual to the models, and is coded as itself.
-int Unfolded(int code) {
-    const auto z = static_cast<std::uint32_t>(code);
-    return static_cast<int>((z >> 1) ^ (0u - (z & 1u)));
-}
-int Folded(int residual) {
-    const auto r = static_cast<std::uint32_t>(residual);
-    return static_cast<int>((r << 1) ^ (residual < 0 ? 0xFFFFFFFFu : 0u));
-}
 
 // Every projection's bins through `change`, in place.
 template <typename Change>
@@ -66,7 +45,9 @@ struct ListedId {
 };
 constexpr ListedId kListedIds[] = {{Coder::gapcode, 1},  {Coder::caliccode, 2}, {Coder::dpcm3code, 3},
                                    {Coder::lococode, 4}, {Coder::lococode2, 5}, {Coder::stcode, 6},
-                                   {Coder::stdcode, 7},  {Coder::ctxcode, 8}};
+                                   {Coder::stdcode, 7},  {Coder::ctxcode, 8},
+                                   {Coder::ctxrounds, kCtxroundsCoder},
+                                   {Coder::ctxrounds2, kCtxrounds2Coder}};
 constexpr int kFirstRegisteredId = 128;
 constexpr int kListedCoders = static_cast<int>(Coder::stdcode) + 1;
 
@@ -262,6 +243,7 @@ bool CoderOfId(int id, Coder& coder) {
 
 bool WritesFile(Coder coder, int mode) {
     if (coder == Coder::ctxcodec) return true;
+    if (coder == Coder::ctxrounds || coder == Coder::ctxrounds2) return mode >= 1;  // its rounds: none codes nothing
     const mojette::FileCoder* file = FileOf(coder);
     return file && (mode == kIntraMode || (mode == kInterMode && file->inter));
 }

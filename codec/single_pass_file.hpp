@@ -18,7 +18,8 @@ namespace codec {
 int CoderIdOf(mojette::Coder coder);
 // The coder of an id, false when no coder has it.
 bool CoderOfId(int id, mojette::Coder& coder);
-// Whether the coder writes a file in that mode (0 INTRA, 1 INTER).
+// Whether the coder writes a file in that mode (0 INTRA, 1 INTER), or for
+// ctxrounds over that many rounds.
 bool WritesFile(mojette::Coder coder, int mode);
 
 // Refuses, with EncodeSinglePass's FatalError, a coder, mode, size, N or

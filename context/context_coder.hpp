@@ -77,9 +77,22 @@ namespace ctxrounds2 {
 // lose 256 once. The extra data (one 1000 per reduced code of projections
 // 0 .. N-2, then the last projection's list) goes to `extraData`, which holds
 // exactly it afterwards; returns its length.
+// `reduced`, when given, receives the buffer index of every code that lost
+// 256, in order, projection by projection.
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
                               std::vector<int>& extraData, const Outputs& out = Outputs::Standard(),
-                              ContextCounts* counts = nullptr);
+                              ContextCounts* counts = nullptr, std::vector<long>* reduced = nullptr);
+
+// Its coded file's pieces: the window cells the in-place rule reads that a
+// decoder cannot rebuild (those of ctxcode INTER's file), from the buffer as
+// projected; and the round rebuilt in `buffer`, whose bins hold the stored
+// codes and whose cells past them the values the coder found there, told
+// the buffer indices (sorted) of the codes that lost 256 and of the bins
+// below 0 and above 255 N.
+std::vector<int> ReadLeftovers(const single::ProjectionBuffer& projected);
+long ReadLeftoverCount(const single::ProjectionBuffer& buffer);
+void DecodeRound(const single::ProjectionBuffer& buffer, const std::vector<int>& leftovers,
+                 const std::vector<long>& reduced, const std::vector<long>& below, const std::vector<long>& above);
 }  // namespace ctxrounds2
 
 // ctxcode INTRA: every projection coded in place by itself with CALIC, one

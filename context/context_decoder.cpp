@@ -47,45 +47,71 @@ int CheckedCode(int code, int s, int i) {
     return code;
 }
 
+// Every bin of a ctxcodec round lies in 0 ... s.
+struct Inside {
+    int operator()() const { return 0; }
+};
+
+// The bin of `code`: `side` 0 for a bin inside 0 ... s, -1 below 0 and 1
+// above s (ctxrounds' later rounds), as the coder said.
+int BinOf(int code, int prediction, int s, int side, int i) {
+    if (side != 0) [[unlikely]] {
+        int bin;
+        if (!context::OutsideBinOf(code, prediction, s, side < 0, &bin))
+            Fatal("ERROR: the coded stream is damaged: projection %d has code %d, which gives no bin %s\n", i, code,
+                  side < 0 ? "below 0" : "above 255 N");
+        return bin;
+    }
+    return prediction + UnmapError(CheckedCode(code, s, i), prediction, s);
+}
+
 // Decodes projection i < N - 1 over the raster the coder coded, from the
 // values that `read` hands out. `beforeRow(e)` is called before raster row e
 // is decoded, `afterRow(e, done)` after it, with `done` the raster cells
 // decoded so far (rows 0 ... e).
-template <typename Read, typename BeforeRow, typename AfterRow>
+// Form is the coder's (ctxcodec's by default; ctxrounds' reads the cells it
+// codes from as its coder does, which its encoder checks a decoder has).
+// `side()` is called once per bin, in raster order, and gives its side.
+template <class Form = CodecForm, typename Read, typename BeforeRow, typename AfterRow, typename Side = Inside>
 void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read, BeforeRow&& beforeRow,
-                           AfterRow&& afterRow) {
+                           AfterRow&& afterRow, Side&& side = Side{}) {
     const int N = buffer.projections();
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, i, buffer.param(i).p);
-    const single::ReferenceRaster ref = context::ReferenceOf<CodecForm::decodable>(buffer, i, r.n);
-    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
+    const single::ReferenceRaster ref = context::ReferenceOf<Form::decodable>(buffer, i, r.n);
+    context::CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
     for (int e = 0; e < r.rows; ++e) {
         beforeRow(e);
         const int cells = r.cellsInRow(e);
         for (int f = 0; f < cells; ++f) {
             raster.current = r.index(e, f);
-            const int prediction = context::InterStreamPrediction<CodecForm>(raster, ref, e, f, N);
-            buffer.at(raster.current) = prediction + UnmapError(CheckedCode(read(), s, i), prediction, s);
+            const int prediction = context::InterStreamPrediction<Form>(raster, ref, e, f, N);
+            const int code = read();
+            buffer.at(raster.current) = BinOf(code, prediction, s, side(), i);
         }
         afterRow(e, static_cast<long>(e) * r.n + cells);
     }
 }
 
-template <typename Read>
+template <class Form = CodecForm, typename Read>
 void DecodeInterProjection(const ProjectionBuffer& buffer, int i, Read&& read) {
-    DecodeInterProjection(buffer, i, read, [](int) {}, [](int, long) {});
+    DecodeInterProjection<Form>(buffer, i, read, [](int) {}, [](int, long) {});
 }
 
 // Decodes the last projection, coded by itself with CALIC; its raster runs
 // into the spare slot. The contexts learn from each decoded residual as the
-// coder's learnt from the bin. `beforeRow` and `afterRow` as above.
-template <typename Read, typename BeforeRow, typename AfterRow>
-void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read, BeforeRow&& beforeRow, AfterRow&& afterRow) {
+// coder's learnt from the bin (ctxrounds' by-value CALIC from the bin itself,
+// once it is rebuilt). `beforeRow` and `afterRow` as above.
+template <class Form = CodecForm, typename Read, typename BeforeRow, typename AfterRow, typename Side = Inside>
+void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read, BeforeRow&& beforeRow, AfterRow&& afterRow,
+                          Side&& side = Side{}) {
     const int N = buffer.projections();
     const int s = context::PredictionBound(N);
     const Raster r = single::RasterOf(buffer, N - 1, buffer.param(N - 1).p);
-    context::LastProjectionModel<CodecForm> model(r.n);
-    context::CodedRaster<CodecForm::decodable> raster{&buffer, r.start, r.n, r.start};
+    context::LastProjectionModel<Form> model(r.n);
+    context::CodedRaster<Form::decodable> raster{&buffer, r.start, r.n, r.start};
+    constexpr bool kByValue = Form::calic == context::CalicForm::ByValue;
+    calic_in_place::CalicUpdate owed{};
     for (int e = 0; e < r.rows; ++e) {
         beforeRow(e);
         model.startRow();
@@ -93,18 +119,23 @@ void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read, BeforeRow
         for (int f = 0; f < cells; ++f) {
             raster.current = r.index(e, f);
             int index;
-            const int prediction = context::LastStreamPrediction<CodecForm>(raster, model, e, f, N, 0, &index);
-            const int residual = UnmapError(CheckedCode(read(), s, N - 1), prediction, s);
+            const int prediction = context::LastStreamPrediction<Form>(raster, model, e, f, N, 0, &index,
+                                                                       kByValue ? &owed : nullptr);
+            const int code = read();
+            const int residual = BinOf(code, prediction, s, side(), N - 1) - prediction;
             model.learn(f, residual, index);
             buffer.at(raster.current) = prediction + residual;
+            if constexpr (kByValue) {
+                if (index >= 0) calic_in_place::update_CALIC(model.table.data(), owed, prediction + residual);
+            }
         }
         afterRow(e, static_cast<long>(e) * r.n + cells);
     }
 }
 
-template <typename Read>
-void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read) {
-    DecodeLastProjection(buffer, read, [](int) {}, [](int, long) {});
+template <class Form = CodecForm, typename Read, typename Side = Inside>
+void DecodeLastProjection(const ProjectionBuffer& buffer, Read&& read, Side&& side = Side{}) {
+    DecodeLastProjection<Form>(buffer, read, [](int) {}, [](int, long) {}, side);
 }
 
 // Where the final round's last projection begins: after projection N - 2's
@@ -362,3 +393,36 @@ long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, co
     }
     return dataEnd + 1;
 }
+
+namespace context {
+
+namespace {
+
+// The sides of a projection's bins, in raster order, from its sorted list of bins outside.
+struct SideOf {
+    const std::vector<OutsideCell>& outside;
+    std::size_t next = 0;
+    long cell = 0;
+
+    int operator()() {
+        int side = 0;
+        if (next < outside.size() && outside[next].cell == cell) side = outside[next++].below ? -1 : 1;
+        ++cell;
+        return side;
+    }
+};
+
+}  // namespace
+
+void DecodeRoundsInterProjection(const ProjectionBuffer& buffer, int i, const int* codes,
+                                 const std::vector<OutsideCell>& outside) {
+    DecodeInterProjection<RoundsForm>(
+        buffer, i, [&] { return *codes++; }, [](int) {}, [](int, long) {}, SideOf{outside});
+}
+
+void DecodeRoundsLastProjection(const ProjectionBuffer& buffer, const int* codes,
+                                const std::vector<OutsideCell>& outside) {
+    DecodeLastProjection<RoundsForm>(buffer, [&] { return *codes++; }, SideOf{outside});
+}
+
+}  // namespace context

@@ -1,8 +1,11 @@
 #pragma once
 // ctxcodec's context decoder: rebuilds one round's projections from the end
 // of the coded stream written by ctxcodec::inter_CONTEXT_prediction.
+#include <vector>
+
 #include "lib/mojette/projection.hpp"
 #include "report/reporter.hpp"
+#include "single/raster.hpp"
 
 // Decodes the round whose data end the first `length` ints of `stream` and
 // returns the number of ints that precede that data (what is left for the
@@ -22,3 +25,24 @@
 long inter_CONTEXT_reconstruction(int* projections, int* stream, long length, const ProjParam* params,
                                   int N, int rows, long maxBins, int flag,
                                   const Reporter& reporter = Reporter::Console());
+
+namespace context {
+// A raster cell whose bin lies outside 0 .. 255 N, below 0 or above: the
+// bounded error mapping gives its code the sign of the prediction's half,
+// so a decoder is told which side it is on.
+struct OutsideCell {
+    long cell;
+    bool below;
+};
+
+// ctxrounds' coder run backwards on one projection of a round's buffer (slot
+// stride and rows the round's): projection i < N - 1 from the next one,
+// rebuilt before it, or the last projection by itself, each from `codes`, the
+// codes of its raster cells in raster order (RasterOf(buffer, i, p_i).cells
+// of them), and `outside`, its cells outside 0 .. 255 N in raster order. A
+// code outside 0 .. 255 N of a cell inside is refused as damage.
+void DecodeRoundsInterProjection(const single::ProjectionBuffer& buffer, int i, const int* codes,
+                                 const std::vector<OutsideCell>& outside);
+void DecodeRoundsLastProjection(const single::ProjectionBuffer& buffer, const int* codes,
+                                const std::vector<OutsideCell>& outside);
+}  // namespace context

@@ -9,12 +9,29 @@
 #include "lib/image/buffer_ops.hpp"
 #include "lib/predict/calic.hpp"
 #include "lib/predict/loco_gap.hpp"
+#include "lib/predict/residual_map.hpp"
 #include "single/raster.hpp"
 
 namespace context {
 
 // Every prediction is clamped to 0 ... s = 255 N.
 inline int PredictionBound(int N) { return 255 * N; }
+
+// A bin outside 0 ... s (a later round's image of ctxrounds or ctxrounds2
+// can leave the grey levels 0 to 255), whose code the bounded mapping made
+// beyond theta whatever its sign: the bin of `code` below 0 or above s as
+// the coder said. Such a bin lies within kOutsideReach of the range, so
+// that the rules' sums of a few bins stay far from the int limits; false
+// for a code that gives none there, which only a damaged file holds.
+inline constexpr long kOutsideReach = 1L << 24;
+
+inline bool OutsideBinOf(long code, int prediction, int s, bool below, int* bin) {
+    if (code < 0 || code > 0x7FFFFFFFL) return false;
+    const long value = prediction + static_cast<long>(UnmapErrorOutside(static_cast<int>(code), prediction, s, below));
+    if (below ? value >= 0 || value < -kOutsideReach : value <= s || value > s + kOutsideReach) return false;
+    *bin = static_cast<int>(value);
+    return true;
+}
 
 // A shifted neighbourhood corrects the prediction only when it correlates
 // better than N / (N + 1) with the current one (0.8 for N = 4).
@@ -176,11 +193,14 @@ struct LastProjectionModel {
 
 // Stream coders, last projection, bin (e, f), clamped. `index` receives the
 // context index of a CALIC prediction, or -1. The by-value form learns inside
-// from `bin`, the true value; the separate form (a decoder does not have the
-// bin yet) learns in LastProjectionModel::learn.
+// from `bin`, the true value, unless `owed` is given: a decoder, which has no
+// bin yet, gets there the update it owes once the bin is rebuilt
+// (calic_in_place::update_CALIC); the same prediction, as the context learns
+// only after its bias is read. The separate form learns in
+// LastProjectionModel::learn.
 template <class Form>
 int LastStreamPrediction(const CodedRaster<Form::decodable>& raster, LastProjectionModel<Form>& model, int e,
-                         int f, int N, int bin, int* index) {
+                         int f, int N, int bin, int* index, calic_in_place::CalicUpdate* owed = nullptr) {
     *index = -1;
     const long c = raster.current;
     const int n = raster.n;
@@ -198,6 +218,11 @@ int LastStreamPrediction(const CodedRaster<Form::decodable>& raster, LastProject
         *index = context;
         return single::ClampPrediction(prediction, N);
     } else {
+        if (owed) {
+            const int prediction = calic_in_place::predict_CALIC_deferred(nb, eW, eN, model.table.data(), owed);
+            *index = owed->index;
+            return single::ClampPrediction(prediction, N);
+        }
         return single::ClampPrediction(calic_by_value::predict_CALIC(nb, bin, eW, eN, n, model.table.data()), N);
     }
 }

@@ -1,6 +1,7 @@
 // The in-place versions of the context coder (ctxcode, ctxrounds2, and
 // ctxcode's INTRA coder): every slot is overwritten with its codes, while a
 // row window keeps the uncoded bins of the last three raster rows.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,20 @@ struct InPlaceCounts {
     int outliers = 0;              // ctxcode: stored codes above 255
     int extra = 0;                 // ctxrounds2: codes of projections 0 .. N-2 reduced by 256
     std::vector<ListEntry> list;   // ctxrounds2: codes of the last projection reduced by 256
+    std::vector<long>* reduced = nullptr;  // ctxrounds2, when given: the buffer index of every reduced code
+};
+
+// ctxrounds2's decoder, told where its stream is silent: the buffer indices,
+// in order, of the codes that lost 256 and of the bins outside 0 .. 255 N
+// (below 0, above).
+struct Rounds2Sides {
+    const std::vector<long>* reduced = nullptr;
+    const std::vector<long>* below = nullptr;
+    const std::vector<long>* above = nullptr;
+
+    static bool has(const std::vector<long>* places, long index) {
+        return places && std::binary_search(places->begin(), places->end(), index);
+    }
 };
 
 // The context coder on the family skeleton: projections 0 .. N-2 by GAP (the
@@ -37,6 +52,7 @@ struct ContextRule : single::RuleDefaults {
     static constexpr int windowRows = 3;
 
     bool decodes = false;
+    Rounds2Sides sides;  // ctxrounds2's decoder
     std::vector<typename Form::Context> table = std::vector<typename Form::Context>(kCalicContexts);
     calic_in_place::CalicUpdate owed{};
     bool owes = false;
@@ -79,6 +95,30 @@ struct ContextRule : single::RuleDefaults {
         return p;
     }
 
+    // ctxrounds2's decoder: the bin of the stored code, with the 256 it lost
+    // and the side of a bin outside 0 ... 255 N given back.
+    long rebuild(long x, int code, const Site& s, int& value) const
+        requires(Form::bounded)
+    {
+        const long p = finish(x, s);
+        const int bound = PredictionBound(s.N());
+        const long full = static_cast<long>(code) + (Rounds2Sides::has(sides.reduced, s.index) ? kEscapeStep : 0);
+        const bool below = Rounds2Sides::has(sides.below, s.index);
+        if (below || Rounds2Sides::has(sides.above, s.index)) {
+            if (!OutsideBinOf(full, static_cast<int>(p), bound, below, &value))
+                Fatal("ERROR: the file is damaged: projection %d has code %ld, which gives no bin %s.\n", s.projection,
+                      full, below ? "below 0" : "above 255 N");
+            return p;
+        }
+        if (full < 0 || full > bound)
+            Fatal("ERROR: the file is damaged: projection %d has code %ld, outside the codes 0 to %d.\n",
+                  s.projection, full, bound);
+        value = static_cast<int>(p + UnmapError(static_cast<int>(full), static_cast<int>(p), bound));
+        return p;
+    }
+    // Its bins outside 0 ... 255 N are checked above; the others lie inside.
+    static int checkedBin(int value, const Site&) requires(Form::bounded) { return value; }
+
     // The bounded form takes 256 off a code above 255: once a code for
     // projections 0 .. N-2 (counted as extra data), with its place listed
     // for the last projection; the unbounded form counts such codes.
@@ -89,6 +129,7 @@ struct ContextRule : single::RuleDefaults {
             int code = remap_bounded::remapError(cell - predicted, predicted, bound);
             if (code > kLargestPlainValue) {
                 code -= kEscapeStep;
+                if (counts.reduced && !decodes) counts.reduced->push_back(s.index);
                 if (s.last) {
                     counts.list.push_back(ListEntry{s.k, s.j});
                 } else {
@@ -107,8 +148,9 @@ struct ContextRule : single::RuleDefaults {
 // Projections 0 .. N-2 predicted from the next projection; the last one by
 // itself, its first bin from the middle of the range.
 template <class Form>
-InPlaceCounts CodeInPlace(const ProjectionBuffer& buffer) {
+InPlaceCounts CodeInPlace(const ProjectionBuffer& buffer, std::vector<long>* reduced = nullptr) {
     ContextRule<Form> rule;
+    rule.counts.reduced = reduced;
     if constexpr (Form::bounded) rule.counts.list.reserve(static_cast<std::size_t>(buffer.maxBins()));
     single::InterPrediction(rule, buffer);
     return std::move(rule.counts);
@@ -149,6 +191,7 @@ void ForEachReadLeftover(const single::ProjectionBuffer& buffer, Cell&& cell) {
     }
 }
 
+// Both in-place INTER rules read the same window cells.
 std::vector<int> ReadLeftovers(const single::ProjectionBuffer& projected, int P) {
     ContextRule<CodeForm> rule = DecodingRules::inter(P);
     const std::vector<int> all = single::InterLeftovers(rule, projected);
@@ -165,12 +208,18 @@ long ReadLeftoverCount(const single::ProjectionBuffer& buffer, int) {
 
 // The leftovers put back where InterLeftovers lists them, every cell the
 // rule does not read as 0.
-void InterInverseFromReadLeftovers(const single::ProjectionBuffer& buffer, int P, const std::vector<int>& read) {
-    ContextRule<CodeForm> rule = DecodingRules::inter(P);
-    std::vector<int> all(static_cast<std::size_t>(single::InterLeftoverCount(rule, buffer)), 0);
+template <class Form>
+void InterInverseOfRule(const ContextRule<Form>& rule, const single::ProjectionBuffer& buffer,
+                        const std::vector<int>& read) {
+    ContextRule<Form> counting = rule;
+    std::vector<int> all(static_cast<std::size_t>(single::InterLeftoverCount(counting, buffer)), 0);
     std::size_t next = 0;
     ForEachReadLeftover(buffer, [&](long c) { all[static_cast<std::size_t>(c)] = read[next++]; });
     single::InterInverse(rule, buffer, all);
+}
+
+void InterInverseFromReadLeftovers(const single::ProjectionBuffer& buffer, int P, const std::vector<int>& read) {
+    InterInverseOfRule(DecodingRules::inter(P), buffer, read);
 }
 
 }  // namespace
@@ -194,8 +243,10 @@ void inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
 
 namespace ctxrounds2 {
 long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, int rows, long maxBins,
-                              std::vector<int>& extraData, const Outputs& outputs, ContextCounts* totals) {
-    const InPlaceCounts counts = CodeInPlace<Rounds2Form>(ProjectionBuffer(projections, params, N, rows, maxBins));
+                              std::vector<int>& extraData, const Outputs& outputs, ContextCounts* totals,
+                              std::vector<long>* reduced) {
+    const InPlaceCounts counts =
+        CodeInPlace<Rounds2Form>(ProjectionBuffer(projections, params, N, rows, maxBins), reduced);
     // The extra data may outgrow the spare slot (noise images reduce most
     // codes), so it goes to a buffer of its own that grows as needed.
     extraData.clear();
@@ -207,6 +258,18 @@ long inter_CONTEXT_prediction(int* projections, const ProjParam* params, int N, 
     outputs.reporter.extraAndLast(counts.extra, static_cast<long>(counts.list.size()), entryInts);
     if (totals) totals->extra += counts.extra;
     return out.position();
+}
+
+std::vector<int> ReadLeftovers(const single::ProjectionBuffer& projected) { return ::ReadLeftovers(projected, 0); }
+
+long ReadLeftoverCount(const single::ProjectionBuffer& buffer) { return ::ReadLeftoverCount(buffer, 0); }
+
+void DecodeRound(const single::ProjectionBuffer& buffer, const std::vector<int>& leftovers,
+                 const std::vector<long>& reduced, const std::vector<long>& below, const std::vector<long>& above) {
+    ContextRule<Rounds2Form> rule;
+    rule.decodes = true;
+    rule.sides = {&reduced, &below, &above};
+    InterInverseOfRule(rule, buffer, leftovers);
 }
 }  // namespace ctxrounds2
 

@@ -7,6 +7,7 @@
 #include "context/context_coder.hpp"
 #include "context/round_help.hpp"
 #include "context/round_setup.hpp"
+#include "context/rounds_stream.hpp"
 #include "lib/fatal.hpp"
 #include "lib/image/buffer_ops.hpp"
 #include "lib/predict/residual_map.hpp"
@@ -42,9 +43,11 @@ void RunCtxrounds(RoundRun& run, const mojette::ImageSource& source, const Outpu
     for (int r = 0; r < run.rounds; ++r) {
         const int rows = run.geometry.rows(), p = run.lastP();
         const bool final = r == run.rounds - 1;
+        if (run.outside) run.outside->push_back(ctxrounds::ListOutsideBins(run.slots()));
         const long size = context::RoundsStreamRound(
             run.slots(), {run.encoded, pos, !final, run.image.data(), imageCells}, out, &run.counts);
         out.reporter.roundExtra(size, r);
+        run.roundInts.push_back(size);
         if (final) {
             ReadBackLastProjection<false>(run.encoded.data(), 0, pos + size - 1, static_cast<long>(rows) * p,
                                           run.image.data());
@@ -90,8 +93,12 @@ void RunCtxrounds2(RoundRun& run, const mojette::ImageSource& source, const Outp
         const int N = run.geometry.N, rows = run.geometry.rows(), p = run.lastP();
         const long stride = run.geometry.slotStride;
         int* const slots = run.projections.data();
+        ctxrounds2::RoundValues* values = nullptr;
+        if (run.rounds2) values = &ctxrounds2::KeepProjected(run.slots(), *run.rounds2);
         const long size = ctxrounds2::inter_CONTEXT_prediction(slots, run.geometry.params.data(), N, rows, stride,
-                                                               extraData, out, &run.counts);
+                                                               extraData, out, &run.counts,
+                                                               values ? &values->reduced : nullptr);
+        if (values) ctxrounds2::KeepCodes(run.slots(), r == run.rounds - 1, *values);
         out.reporter.extraData(size);
         sum += total;
         total = 0;
@@ -175,3 +182,40 @@ mojette::CoderEntry Ctxrounds2Entry() {
 }
 
 }  // namespace rounds
+
+namespace ctxrounds {
+
+EncodedStream EncodeStream(const int* pixels, int P, int Q, int N, int rounds) {
+    CheckStreamArguments(P, Q, N, rounds);
+    static const Outputs silent = Outputs::Silent();
+    rounds::RoundRun run;
+    rounds::SetRunArguments(run, P, Q, N, rounds);
+    EncodedStream stream;
+    run.outside = &stream.outside;
+    rounds::RunCtxrounds(run, mojette::ImageSource::Pixels({pixels, P, Q}), silent);
+    long ints = 0;
+    for (const long size : run.roundInts) ints += size;
+    run.encoded.resize(static_cast<std::size_t>(ints));
+    stream.ints = std::move(run.encoded);
+    stream.roundInts = std::move(run.roundInts);
+    stream.transposed = Q > P;
+    return stream;
+}
+
+}  // namespace ctxrounds
+
+namespace ctxrounds2 {
+
+std::vector<RoundValues> EncodeRounds(const int* pixels, int P, int Q, int N, int rounds, double* estimateBits) {
+    ctxrounds::CheckStreamArguments(P, Q, N, rounds, "ctxrounds2");
+    static const Outputs silent = Outputs::Silent();
+    rounds::RoundRun run;
+    rounds::SetRunArguments(run, P, Q, N, rounds);
+    std::vector<RoundValues> values;
+    run.rounds2 = &values;
+    rounds::RunCtxrounds2(run, mojette::ImageSource::Pixels({pixels, P, Q}), silent);
+    *estimateBits = run.result.codedBits;
+    return values;
+}
+
+}  // namespace ctxrounds2

@@ -2,7 +2,9 @@
 // The multi-round encoders ctxrounds and ctxrounds2: each round codes every
 // projection but the last with the context coder, and the last projection's
 // codes, folded to grey levels, become the next round's image; the final
-// round codes the last projection as well. Neither program decodes.
+// round codes the last projection as well. Neither program decodes; their
+// coded files (codec/rounds_file.hpp) do, from the values each round keeps
+// (context/rounds_stream.hpp).
 #include "report/outputs.hpp"
 #include "vocabulary/coder_entry.hpp"
 

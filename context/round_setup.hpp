@@ -6,6 +6,7 @@
 
 #include "context/context_coder.hpp"
 #include "context/round_driver.hpp"
+#include "context/rounds_stream.hpp"
 #include "lib/mojette/projection.hpp"
 #include "report/outputs.hpp"
 #include "single/raster.hpp"
@@ -31,6 +32,11 @@ struct RoundRun : single::RunBuffers {
     const Outputs* out = &Outputs::Standard();
     mojette::CoderResult result;  // the figures, as the run reports them
     ContextCounts counts;
+    std::vector<long> roundInts;  // ctxrounds: the ints of the coded stream each round wrote
+    // ctxrounds, when given: each round's bins outside the error mapping's range.
+    std::vector<ctxrounds::OutsideBins>* outside = nullptr;
+    // ctxrounds2, when given: each round's values for its file.
+    std::vector<ctxrounds2::RoundValues>* rounds2 = nullptr;
 
     const Reporter& reporter() const { return out->reporter; }
     mojette::EntropyMeter entropy() { return {out->reporter, result.entropies}; }

@@ -35,15 +35,15 @@ std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, 
     mojette::CoderRequest r;
     if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
         Fatal("ERROR: the coded file takes coder 'auto' or a coder that writes a file (ctxcodec, gapcode, "
-              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode), not '%s'.\n",
+              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2), not '%s'.\n",
               coder.c_str());
-    const bool ctxcodec = r.coder == mojette::Coder::ctxcodec;
-    if (ctxcodec && mode >= 0) Fatal("ERROR: ctxcodec takes rounds=R, not a mode.\n");
-    if (!ctxcodec && rounds > 0) Fatal("ERROR: %s takes mode='intra' or 'inter', not rounds.\n", coder.c_str());
+    const bool takesRounds = mojette::TakesRounds(r.coder);
+    if (takesRounds && mode >= 0) Fatal("ERROR: %s takes rounds=R, not a mode.\n", coder.c_str());
+    if (!takesRounds && rounds > 0) Fatal("ERROR: %s takes mode='intra' or 'inter', not rounds.\n", coder.c_str());
     r.P = p.width;
     r.Q = p.height;
     r.N = n > 0 ? n : codec::kDefaultProjections;
-    r.modeOrRounds = ctxcodec ? (rounds > 0 ? rounds : codec::kDefaultRounds) : (mode >= 0 ? mode : codec::kIntraMode);
+    r.modeOrRounds = takesRounds ? (rounds > 0 ? rounds : codec::kDefaultRounds) : (mode >= 0 ? mode : codec::kIntraMode);
     return codec::EncodeImage(r, std::move(p.values), maxval);
 }
 

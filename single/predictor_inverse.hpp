@@ -78,6 +78,8 @@ int RebuildValue(Rule& rule, const Site& s, typename Rule::Value x, bool bin, bo
         if constexpr (requires(int& v) { rule.rebuild(x, residual, s, v); }) {
             int value = 0;
             rule.rebuild(x, residual, s, value);
+            // A rule whose bins may leave a projection's range checks them itself.
+            if constexpr (requires { rule.checkedBin(value, s); }) return rule.checkedBin(value, s);
             return CheckedBin(value, s, range);
         } else {
             const long p = rule.finish(x, s);

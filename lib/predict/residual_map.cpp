@@ -52,6 +52,11 @@ int UnmapError(int m, int xhat, int M) {
     return static_cast<int>(theta - m);
 }
 
+int UnmapErrorOutside(int m, int xhat, int M, bool below) {
+    const long theta = Theta(xhat, M);
+    return static_cast<int>(below ? theta - m : static_cast<long>(m) - theta);
+}
+
 void redoCALICGreyLevels(int* values, long count) {
     for (long i = 0; i < count; ++i) values[i] = static_cast<int>(Interleave(values[i] - 127L));
 }

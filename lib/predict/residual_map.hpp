@@ -22,6 +22,10 @@ int unmapError(int m, int xhat);
 }
 
 int UnmapError(int m, int xhat, int M);
+// The error of symbol m for a true value outside 0..M, below 0 or above M,
+// which the bounded form maps beyond theta whatever its sign, so that
+// UnmapError gives the sign of the half xhat lies in.
+int UnmapErrorOutside(int m, int xhat, int M, bool below);
 
 // 127 -> 0, 128 -> 1, 126 -> 2, ..., 255 -> 255, 0 -> 254, in place.
 void redoCALICGreyLevels(int* values, long count);

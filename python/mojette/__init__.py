@@ -139,9 +139,10 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
             and INTER (ctxcode INTER only), at N = 2; n, rounds and mode fix
             what they name), or
             'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
-            'lococode2', 'stcode', 'stdcode', 'ctxcode'.
+            'lococode2', 'stcode', 'stdcode', 'ctxcode', 'ctxrounds',
+            'ctxrounds2'.
     n, rounds: the number of projections (8 by default for a named coder)
-            and ctxcodec's rounds (2 by default).
+            and the rounds of ctxcodec, ctxrounds and ctxrounds2 (2 by default).
     mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.
     maxval: the image's maximum value (1 to 255), kept in the file.
     """

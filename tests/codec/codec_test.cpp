@@ -114,14 +114,16 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
         EXPECT_TRUE(differ.first == written.end()) << c.file << ": first difference at byte " << (differ.first - written.begin());
         EXPECT_EQ(DecodeImage(file).pixels, *c.pixels) << c.file;
     }
-    // And single-pass coders', one of them the context coder's.
+    // And single-pass coders', one of them the context coder's, and the multi-round coders'.
     struct SinglePass {
         mojette::CoderRequest request;
         const char* file;
     };
     const SinglePass singlePass[] = {
         {{mojette::Coder::gapcode, 20, 16, 4, 0, 0}, "gapcode_intra_smooth_20x16_n4_r0.mjc"},
-        {{mojette::Coder::ctxcode, 20, 16, 3, 1, 0}, "ctxcode_inter_smooth_20x16_n3_r0.mjc"}};
+        {{mojette::Coder::ctxcode, 20, 16, 3, 1, 0}, "ctxcode_inter_smooth_20x16_n3_r0.mjc"},
+        {{mojette::Coder::ctxrounds, 20, 16, 4, 2, 0}, "ctxrounds_inter_smooth_20x16_n4_r2.mjc"},
+        {{mojette::Coder::ctxrounds2, 20, 16, 4, 2, 0}, "ctxrounds2_inter_smooth_20x16_n4_r2.mjc"}};
     for (const SinglePass& c : singlePass) {
         const std::vector<std::uint8_t> file = EncodeImage(c.request, smooth.data());
         EXPECT_EQ(std::string(file.begin(), file.end()),

@@ -189,8 +189,10 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     };
     const Refusal refusals[] = {
         {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: auto, "
-                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode or ctxcode.\n"},
-        {{"--coder", "ctxrounds"}, "mojette-encode: ERROR: --coder ctxrounds is not a coder that writes a file"},
+                                 "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, "
+                                 "ctxrounds or ctxrounds2.\n"},
+        {{"--coder", "ctxrounds", "--mode", "inter"},
+         "mojette-encode: ERROR: --mode is a single-pass coder's; ctxrounds codes INTER only.\n"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
         {{"--coder", "ctxcodec", "--mode", "intra"},
          "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
@@ -210,6 +212,28 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
         EXPECT_EQ(run.err.rfind(r.message, 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
         EXPECT_FALSE(FileExists(dir / "bad.mjc")) << r.message;
+    }
+}
+
+// The multi-round coders' files through the two programs, a portrait image
+// over three rounds; -v states the program's own figure beside the file.
+TEST(MojetteEncodeDecode, CtxroundsFilesDecodeWithNoOption) {
+    const WorkDir dir;
+    const TestImage image = codec_testing::CameraCrop(300, 100, 30, 44);
+    WriteImage(dir, "in.pgm", image, true);
+    for (const std::string coder : {"ctxrounds", "ctxrounds2"}) {
+        const ProgramRun encode =
+            RunIn(dir, "mojette-encode", {"in.pgm", "out.mjc", "--coder", coder, "-n", "3", "-r", "3", "-v"});
+        ASSERT_EQ(encode.status, 0) << encode.err;
+        EXPECT_EQ(encode.err, "");
+        EXPECT_NE(encode.out.find("image     30 x 44, maximum value 255, " + coder + ", N = 3, 3 rounds\n"),
+                  std::string::npos)
+            << encode.out;
+        EXPECT_NE(encode.out.find("(" + coder + "'"), std::string::npos) << encode.out;
+        const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
+        ASSERT_EQ(decode.status, 0) << decode.err;
+        EXPECT_EQ(decode.out + decode.err, "");
+        EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels) << coder;
     }
 }
 

@@ -27,6 +27,10 @@ def test_every_coder_that_writes_a_file(crop):
                         ("ctxcode", "intra"), ("ctxcode", "inter")):
         data = mojette.encode(crop, coder=coder, n=4, mode=mode)
         assert np.array_equal(mojette.decode(data), crop)
+    for coder in ("ctxrounds", "ctxrounds2"):
+        for rounds in (1, 3):
+            data = mojette.encode(crop, coder=coder, n=3, rounds=rounds)
+            assert np.array_equal(mojette.decode(data), crop)
 
 
 def test_bytes_equal_mojette_encode(programs, crop, tmp_path):
@@ -48,7 +52,7 @@ def test_views_code_as_their_copies(camera):
 
 def test_refusals(crop):
     with pytest.raises(mojette.Error, match=r"^ERROR: the coded file takes coder 'auto' or a coder that writes a file"):
-        mojette.encode(crop, coder="ctxrounds")
+        mojette.encode(crop, coder="avgcode")
     with pytest.raises(mojette.Error, match=r"^ERROR: stcode codes INTER only when"):
         mojette.encode(crop, coder="stcode", mode="inter", n=7)
     data = mojette.encode(crop, n=4)
