@@ -196,4 +196,13 @@ Image DecodeImage(std::vector<std::uint8_t>&& file, EncodeFigures* figures) {
     return Decode(file.data(), file.size(), figures, &file);
 }
 
+bool DecodesTo(const std::vector<std::uint8_t>& file, const int* pixels) {
+    try {
+        const Image image = DecodeImage(file);
+        return std::equal(image.pixels.begin(), image.pixels.end(), pixels);
+    } catch (const FatalError&) {
+        return false;
+    }
+}
+
 }  // namespace codec

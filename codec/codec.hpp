@@ -80,6 +80,10 @@ void CheckEncodeArguments(const mojette::CoderRequest& request, int maxval);
 // own choice compares settings by. The same refusals.
 double CodedBits(const mojette::CoderRequest& request, const int* pixels, int maxval = 255);
 
+// Whether `file` decodes, and to `pixels` (its image's width times height
+// of them): the encoders' run of the decoder before a file is handed out.
+bool DecodesTo(const std::vector<std::uint8_t>& file, const int* pixels);
+
 // `figures`, when given, receives the stream's ints and estimate and the
 // file's sizes as the encoder's did.
 Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures = nullptr);

@@ -53,6 +53,22 @@ std::uint64_t Get(const std::uint8_t* in, std::size_t at, int bytes) {
     return value;
 }
 
+// The sizes a file of residuals declares (a single-pass or multi-round
+// coder's): its image, its ints and the bytes those can take.
+void CheckResidualSizes(const FileHeader& h, std::uint64_t pixels) {
+    if (pixels > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
+              h.width, h.height);
+    if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
+        Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
+              static_cast<unsigned long long>(h.streamInts));
+    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    if (h.codedBytes > mostBytes)
+        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
+              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
+              static_cast<unsigned long long>(mostBytes));
+}
+
 // A single-pass coder's file: its mode, no rounds, the image as given; the
 // stream's ints are checked against the coder's geometry by its decoder,
 // before anything is allocated for them.
@@ -69,17 +85,7 @@ FileHeader SinglePassFields(FileHeader h, std::uint64_t orientation, std::uint64
     if (orientation != 0) Fatal("ERROR: the file's orientation byte %llu is not 0, as a single-pass coder's is.\n",
                                 static_cast<unsigned long long>(orientation));
     if (h.N < 1) Fatal("ERROR: the file's N = 0; a coded image has at least one projection.\n");
-    if (pixels > 0x7FFFFFFFu)
-        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
-              h.width, h.height);
-    if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
-        Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
-              static_cast<unsigned long long>(h.streamInts));
-    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
-    if (h.codedBytes > mostBytes)
-        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
-              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
-              static_cast<unsigned long long>(mostBytes));
+    CheckResidualSizes(h, pixels);
     return h;
 }
 
@@ -98,17 +104,7 @@ FileHeader RoundsFields(FileHeader h, std::uint64_t orientation, std::uint64_t p
     if (orientation > 1 || h.onSide != (h.height > h.width))
         Fatal("ERROR: the file's orientation byte %llu does not fit its %d by %d image.\n",
               static_cast<unsigned long long>(orientation), h.width, h.height);
-    if (pixels > 0x7FFFFFFFu)
-        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
-              h.width, h.height);
-    if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
-        Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
-              static_cast<unsigned long long>(h.streamInts));
-    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
-    if (h.codedBytes > mostBytes)
-        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
-              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
-              static_cast<unsigned long long>(mostBytes));
+    CheckResidualSizes(h, pixels);
     return h;
 }
 

@@ -278,14 +278,7 @@ std::vector<std::uint8_t> RoundsFile(int coder, const int* pixels, int width, in
     header.onSide = height > width;
     header.streamInts = static_cast<std::uint64_t>(coded.symbols);
     std::vector<std::uint8_t> file = ContainerFile(header, pixels, static_cast<long>(width) * height, coded.bytes);
-    bool rebuilt = false;
-    try {
-        const Image image = DecodeImage(file);
-        rebuilt = std::equal(image.pixels.begin(), image.pixels.end(), pixels);
-    } catch (const FatalError&) {
-        rebuilt = false;
-    }
-    if (!rebuilt)
+    if (!DecodesTo(file, pixels))
         Fatal("ERROR: %s N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "
               "reads cells that a decoder has not rebuilt yet.\n",
               coder == kCtxroundsCoder ? "ctxrounds" : "ctxrounds2", N, rounds, width, height);

@@ -288,14 +288,7 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     // The decoder's own run, so that no file is written that it would not
     // rebuild: a prediction that reads cells a decoder has yet to rebuild
     // shows here.
-    bool rebuilt = false;
-    try {
-        const Image image = DecodeImage(file);
-        rebuilt = std::equal(image.pixels.begin(), image.pixels.end(), pixels);
-    } catch (const FatalError&) {
-        rebuilt = false;
-    }
-    if (!rebuilt)
+    if (!DecodesTo(file, pixels))
         Fatal("ERROR: %s %s N = %d cannot code this %d by %d image into a file: its prediction reads cells that a "
               "decoder has not rebuilt yet.\n",
               mojette::CoderName(coder), mode == kIntraMode ? "INTRA" : "INTER", N, width, height);
