@@ -134,10 +134,11 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
 
     image:  a 2-D integer array of grey levels 0 to maxval (at most 255).
     coder:  the coder of the file, as the encoder takes it: 'auto' (its
-            default: the smallest file of ctxcodec at N = 2 and 3 over one
-            round and of every single-pass coder that writes a file, INTRA
-            and INTER (ctxcode INTER only), at N = 2; n, rounds and mode fix
-            what they name), or
+            default: ctxcodec at N = 2 and 3 over one round and every
+            single-pass coder, INTRA and INTER, at N = 2, weighed by their
+            coded bits on the image's centre, and the smallest of the files
+            coded of those that may win kept; n, rounds and mode fix what
+            they name), or
             'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
             'lococode2', 'stcode', 'stdcode', 'ctxcode', 'ctxrounds',
             'ctxrounds2'.
