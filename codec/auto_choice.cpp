@@ -33,23 +33,19 @@ constexpr int kFewestProjections = 2;
 // settings on every image (bench/auto_choice_bench.cpp measures it;
 // measure again when a coder's file changes).
 
-// The estimates go through samples first: the image's centre, at most
-// `side` pixels each way, smallest first, then the image itself. A setting
-// goes on to the next only while its estimate on the sample, within
-// `slack`, says it may win (a small sample's estimates are noisier); its
-// file is coded only when its estimate on the whole image says so. The
-// smallest sample sorts out nearly every setting for a few milliseconds,
-// the next the few a small centre misleads, so that the image itself is
-// estimated only for the settings that stand a chance: a 2048 by 2048
-// image's choice costs about ctxcodec N = 2's file alone. (With a slack of
-// 1.02 on the 512 by 512 centre too, the tiled sample image sent a
-// single-pass setting on to be estimated whole, for 0.3 s, where without it
-// every corpus image kept its choice.)
+// The samples: the image's centre, at most `side` pixels each way, smallest
+// first. A setting goes on to the next only while its bits on the sample,
+// within `slack`, say it may win (a small sample's bits are noisier); the
+// settings left after the last are coded on the image itself. The smallest
+// sample sorts out most settings for a few milliseconds, the next ones the
+// few a small centre misleads. (Without the 256 by 256 step the corpus coded
+// 85 files of 242 rather than 69; with a slack of 1.0 there, coffee's choice
+// came out 1.2 % above the smallest file, against 0.95 %.)
 struct SampleStep {
     int side;
     double slack;
 };
-constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {512, 1.0}};
+constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {256, 1.01}, {512, 1.0}};
 
 // A single-pass coder's file peaks at about 27 bytes a pixel (its
 // projections, residual slots, the decoder's own run and the pixels), near
