@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "codec/peel_order_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
@@ -56,6 +57,21 @@ Trial Code(mojette::CoderRequest request, const int* pixels, int maxval, bool ne
     return t;
 }
 
+// The peel order, after the list: it has no coder of the list to name.
+Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, int N) {
+    Trial t;
+    try {
+        AutoChoice c;
+        c.request = {mojette::Coder::ctxcodec, width, height, N > 0 ? N : kAutoPeelProjections, 0, 0};
+        c.peelOrder = true;
+        c.file = EncodePeelOrder(pixels, width, height, c.request.N, maxval, &c.figures);
+        t.kept = std::move(c);
+    } catch (const FatalError&) {
+        t.refusal = std::current_exception();
+    }
+    return t;
+}
+
 }  // namespace
 
 std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits) {
@@ -101,6 +117,7 @@ AutoChoice EncodeAuto(const int* pixels, int width, int height, int maxval, cons
             for (long k = begin; k < end; ++k) code(k);
         });
     }
+    if (limits.mode < 0 && limits.rounds == 0) trials.push_back(CodePeelOrder(pixels, width, height, maxval, limits.N));
     // The first of equal files, in the list's order: the same choice on any thread count.
     Trial* best = nullptr;
     int tried = 0;

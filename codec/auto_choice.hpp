@@ -10,7 +10,8 @@
 // The list (measured on natural images, where the file grows with N and
 // with rounds): ctxcodec with N = 2 and 3 over one round, and every
 // single-pass coder that writes a file, INTRA and INTER, at its smallest N
-// (but ctxcode INTRA, never the smallest).
+// (but ctxcode INTRA, never the smallest); and, mode and rounds left free,
+// the peel order (codec/peel_order_file.hpp) at N = 2 or the N given.
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,13 @@ struct AutoChoice {
     std::vector<std::uint8_t> file;
     EncodeFigures figures;
     int tried = 0;  // settings coded (those the image allows)
+    bool peelOrder = false;  // the peel order's file at request.N, whose coder is then not read
 };
+
+// The peel order's N in the choice when the caller leaves N free: N = 1 to 8
+// gave files within 0.2 % of one another on natural images, N = 2 among the
+// smallest (and the fewest projections that are more than the raster itself).
+inline constexpr int kAutoPeelProjections = 2;
 
 // The settings tried for a width by height image within `limits`, in the
 // order ties are broken.

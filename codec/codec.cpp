@@ -5,6 +5,7 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/peel_order_file.hpp"
 #include "codec/signed_stream_coder.hpp"
 #include "codec/single_pass_file.hpp"
 #include "codec/stream_coder.hpp"
@@ -103,7 +104,9 @@ Image DecodeImage(const std::uint8_t* bytes, std::size_t size, EncodeFigures* fi
     image.maxval = h.maxval;
     // A single-pass file's estimate is its coder's, which only the encoder measures.
     double estimateBits = 0.0;
-    if (h.coder != kCtxcodecCoder) {
+    if (h.coder == kPeelOrderCoder) {
+        image = DecodePeelOrder(h, coded, codedSize);
+    } else if (h.coder != kCtxcodecCoder) {
         image = DecodeSinglePass(h, coded, codedSize);
     } else {
         const StreamLayout layout = LayoutOf(h.width, h.height, h.N, h.rounds);

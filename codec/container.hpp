@@ -22,6 +22,8 @@ inline constexpr int kSecondFormatVersion = 2;
 // and from 128 on those registered from outside the suite.
 inline constexpr int kCtxcodecCoder = 0;
 inline constexpr int kLastCoderId = 8;
+// The peel-order file (codec/peel_order_file.hpp), no coder of the suite's list.
+inline constexpr int kPeelOrderCoder = 11;
 inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/container.hpp"
+#include "codec/peel_order_file.hpp"
 #include "lib/fatal.hpp"
 #include "parallel/threads.hpp"
 #include "tests/codec/images.hpp"
@@ -16,9 +17,14 @@ using codec::AutoLimits;
 using codec_testing::TestImage;
 
 // The smallest file of the candidates coded one by one, a single-pass coder
-// refused at its N tried again at the next, as the choice does.
+// refused at its N tried again at the next, as the choice does, and of the
+// peel order where neither the mode nor the rounds are fixed.
 std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits) {
     std::size_t smallest = 0;
+    if (limits.mode < 0 && limits.rounds == 0)
+        smallest = codec::EncodePeelOrder(image.pixels.data(), image.width, image.height,
+                                          limits.N > 0 ? limits.N : codec::kAutoPeelProjections, image.maxval)
+                       .size();
     for (mojette::CoderRequest r : codec::AutoCandidates(image.width, image.height, limits)) {
         const bool nextN = limits.N == 0 && r.coder != mojette::Coder::ctxcodec;
         for (int attempt = 0; attempt < (nextN ? 2 : 1); ++attempt, ++r.N) {
@@ -61,8 +67,9 @@ TEST(EncodeAuto, KeepsTheSmallestFileOfItsSettingsOnAnyThreadCount) {
 }
 
 TEST(EncodeAuto, AnImageNoSettingTakesIsRefusedWithTheFirstSettingsMessage) {
+    // The peel order takes any size: a maximum value beyond 8 bits no setting takes.
     const std::vector<int> pixels(6 * 2, 9);
-    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels.data(), 6, 2, 255, {}); });
+    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels.data(), 6, 2, 300, {}); });
     EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
 }
 

@@ -2,7 +2,7 @@
 # Writes the corpus of fuzz_decode again with the built mojette-encode: four
 # whole files of ctxcodec (named for their image, N and rounds), one of them
 # larger than 64 KB, single-pass coders' files (named for the coder and
-# mode as well, rounds 0), two damaged ones, and the files of format versions 1
+# mode as well, rounds 0), a peel-order file, two damaged ones, and the files of format versions 1
 # and 2 that tests/codec/version1 and version2 keep (v1_*, v2_*). Run
 # it after a change of the coded format; codec_test checks that the files
 # named for their image are what EncodeImage writes today.
@@ -48,6 +48,7 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/caliccode_inter_smooth_20x16_n4_r0.mjc" --coder caliccode --mode inter -n 4
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/stcode_inter_smooth_20x16_n3_r0.mjc" --coder stcode --mode inter -n 3
 "$bin/mojette-encode" "$work/noise.pgm" "$out/stdcode_inter_noise_13x18_n2_r0.mjc" --coder stdcode --mode inter -n 2
+"$bin/mojette-encode" "$work/smooth.pgm" "$out/peel_smooth_20x16_n3_r0.mjc" --coder peel -n 3
 head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
 head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
 # Files of earlier versions keep their names; a single-pass fixture's gains
