@@ -48,7 +48,9 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
 
     const std::vector<int> order = PixelOrder(width, height, N);
     std::vector<std::uint8_t> coded;
-    coded.reserve(static_cast<std::size_t>(count) * 2 + 64);
+    // The most a pixel can take, so that the loop never grows the bytes: only
+    // the pages written cost memory.
+    coded.reserve(static_cast<std::size_t>(count) * kMostResidualBytes + 64);
     ResidualEncoder out(coded, PeelPrediction::kModels);
     PeelPrediction predict(pixels, width, height, maxval);
     for (const int pixel : order) {
