@@ -55,7 +55,8 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
     PeelPrediction predict(pixels, width, height, maxval);
     for (const int pixel : order) {
         const PeelPrediction::Choice c = predict.next(pixel);
-        out.put(pixels[pixel] - c.prediction, c.model);
+        out.put(PeelPrediction::Coded(c, pixels[pixel]), c.model);
+        predict.learn(c, pixels[pixel]);
         predict.known(pixel);
     }
     out.finish();
@@ -93,10 +94,11 @@ Image DecodePeelOrder(const FileHeader& h, const std::uint8_t* coded, std::size_
     PeelPrediction predict(image.pixels.data(), h.width, h.height, h.maxval);
     for (const int pixel : order) {
         const PeelPrediction::Choice c = predict.next(pixel);
-        const long v = static_cast<long>(c.prediction) + in.get(c.model);
+        const long v = PeelPrediction::Pixel(c, in.get(c.model));
         if (v < 0 || v > h.maxval) [[unlikely]]
             Fatal("ERROR: the file is damaged: pixel %d decoded to %ld, outside 0 to %d.\n", pixel, v, h.maxval);
         image.pixels[static_cast<std::size_t>(pixel)] = static_cast<int>(v);
+        predict.learn(c, static_cast<int>(v));
         predict.known(pixel);
     }
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded pixels do not end where their bytes do.\n");

@@ -9,11 +9,17 @@
 // of the pixels had the four neighbours of one of the two fronts). So the
 // neighbours are read in the orientation, of the four mirror images of
 // W, N, NW, NE, in which most of them are known: the front's own causal
-// neighbourhood. There, MED (JPEG-LS's median predictor) predicts and the
-// gradients around it, in about 1.6 classes an octave (14 and more),, choose the model.
-// A pixel with only W or N of its orientation known is predicted by it,
-// one with neither by mid-grey, both under a model of their own.
+// neighbourhood. There, MED (JPEG-LS's median predictor) predicts, less
+// the bias its context has shown so far, and the gradients around it, in
+// about 1.6 classes an octave, choose the model. The bias's context is
+// JPEG-LS's: the three local gradients in 9 classes each, a context and its
+// negative one (their errors mirror each other) sharing a correction, the
+// error coded negated in the latter (corpus mean 3.707 bpp without either,
+// 3.701 with the mirror alone, 3.652 with both). A pixel with only W or N
+// of its orientation known is predicted by it, one with neither by
+// mid-grey, both under a model of their own, without a correction.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -29,13 +35,44 @@ public:
     struct Choice {
         int prediction = 0;
         int model = 0;
+        int context = -1;   // the bias's context, 1 .. 364; -1 for none
+        bool flip = false;  // the error is coded negated
     };
+
+    // The int coded for a pixel under a choice, and back.
+    static int Coded(const Choice& c, int pixel) { return c.flip ? c.prediction - pixel : pixel - c.prediction; }
+    static long Pixel(const Choice& c, int coded) {
+        return c.flip ? static_cast<long>(c.prediction) - coded : static_cast<long>(c.prediction) + coded;
+    }
+
+    // Learns the bias of the pixel's context from its value (after next()),
+    // as JPEG-LS does: the correction moves by 1 whenever the mean error
+    // over about the last 64 pixels of the context passes -1 or 0.
+    void learn(const Choice& c, int pixel) {
+        if (c.context < 0) return;
+        Bias& b = bias_[static_cast<std::size_t>(c.context)];
+        const int error = Coded(c, pixel);
+        b.sum += error;
+        if (++b.count == kBiasWindow) {
+            b.sum >>= 1;
+            b.count >>= 1;
+        }
+        if (b.sum <= -b.count) {
+            b.sum += b.count;
+            if (b.correction > -128) --b.correction;
+            if (b.sum <= -b.count) b.sum = -b.count + 1;
+        } else if (b.sum > 0) {
+            b.sum -= b.count;
+            if (b.correction < 127) ++b.correction;
+            if (b.sum > 0) b.sum = 0;
+        }
+    }
 
     // A width by height image of grey levels 0 .. maxval, its pixels read
     // from `pixels` as they become known (the caller writes each one there
     // before it calls known()).
     PeelPrediction(const int* pixels, int width, int height, int maxval)
-        : pixels_(pixels), width_(width), height_(height), middle_((maxval + 1) / 2),
+        : pixels_(pixels), width_(width), height_(height), maxval_(maxval), middle_((maxval + 1) / 2),
           known_(static_cast<std::size_t>(width) * height, 0) {}
 
     Choice next(long pixel) const {
@@ -67,7 +104,15 @@ public:
         const int NW = Or(x + dx, y + dy, (W + N) / 2), NE = Or(x - dx, y + dy, N);
         const int WW = Or(x + 2 * dx, y, W), NN = Or(x, y + 2 * dy, N);
         const int high = std::max(W, N), low = std::min(W, N);
-        c.prediction = NW >= high ? low : NW <= low ? high : W + N - NW;
+        const int med = NW >= high ? low : NW <= low ? high : W + N - NW;
+        const int context = 81 * Gradient(NE - N) + 9 * Gradient(N - NW) + Gradient(NW - W);
+        c.flip = context < 0;
+        // The flat context (every gradient 0) keeps MED as it is: a correction
+        // learnt there cost smooth images more than it saved (moon 1.555 bpp
+        // without, 1.623 with; corpus mean 3.652 and 3.677).
+        c.context = context == 0 ? -1 : std::abs(context);
+        const int correction = c.context < 0 ? 0 : bias_[static_cast<std::size_t>(c.context)].correction;
+        c.prediction = std::clamp(med + (c.flip ? -correction : correction), 0, maxval_);
         const unsigned activity = static_cast<unsigned>(std::abs(W - NW) + std::abs(N - NW) + std::abs(N - NE) +
                                                         std::abs(W - WW) / 2 + std::abs(N - NN) / 2);
         c.model = ActivityModel(activity);
@@ -77,6 +122,27 @@ public:
     void known(long pixel) { known_[static_cast<std::size_t>(pixel)] = 1; }
 
 private:
+    static constexpr int kBiasContexts = 365;
+    static constexpr int kBiasWindow = 64;
+    struct Bias {
+        int sum = 0;
+        int count = 1;
+        int correction = 0;
+    };
+
+    // JPEG-LS's classes of a gradient for 8-bit samples (thresholds 3, 7, 21).
+    static int Gradient(int d) {
+        if (d <= -21) return -4;
+        if (d <= -7) return -3;
+        if (d <= -3) return -2;
+        if (d < 0) return -1;
+        if (d == 0) return 0;
+        if (d < 3) return 1;
+        if (d < 7) return 2;
+        if (d < 21) return 3;
+        return 4;
+    }
+
     // About 1.6 classes an octave: the least activities at which
     // ceil(1.6 log2(1 + a)) reaches 2, 3, ... 15 start classes 1 to 14.
     static int ActivityModel(unsigned a) {
@@ -96,8 +162,10 @@ private:
     const int* pixels_;
     int width_;
     int height_;
+    int maxval_;
     int middle_;
     std::vector<std::uint8_t> known_;
+    std::array<Bias, kBiasContexts> bias_{};
 };
 
 }  // namespace codec
