@@ -36,7 +36,7 @@ struct AutoChoice {
 };
 
 // The peel order's N in the choice when the caller leaves N free: N = 1 to 8
-// gave files within 0.2 % of one another on natural images, N = 2 among the
+// gave files within 0.3 % of one another on natural images, N = 2 among the
 // smallest (and the fewest projections that are more than the raster itself).
 inline constexpr int kAutoPeelProjections = 2;
 

@@ -6,12 +6,13 @@
 // The inverse takes pixels in two fronts, one from each end of the
 // projections: from the first bins row by row down, from the last ones row
 // by row up, right to left (on the corpus at N = 1 to 8 all but about 1 %
-// of the pixels had the four neighbours of one of the two fronts). So the
+// of the pixels had W and N of one of the two fronts). So the
 // neighbours are read in the orientation, of the four mirror images of
 // W, N, NW, NE, in which most of them are known: the front's own causal
 // neighbourhood. There, MED (JPEG-LS's median predictor) predicts, less
-// the bias its context has shown so far, and the gradients around it, in
-// about 1.6 classes an octave, choose the model. The bias's context is
+// the bias its context has shown so far, and the gradients around it with
+// the mean error size of that context, in about 1.6 classes an octave,
+// choose the model. The bias's context is
 // JPEG-LS's: the three local gradients in 9 classes each, a context and its
 // negative one (their errors mirror each other) sharing a correction, the
 // error coded negated in the latter (corpus mean 3.707 bpp without either,
@@ -25,6 +26,10 @@
 #include <cstdlib>
 #include <vector>
 
+
+
+
+
 namespace codec {
 
 class PeelPrediction {
@@ -35,7 +40,7 @@ public:
     struct Choice {
         int prediction = 0;
         int model = 0;
-        int context = -1;   // the bias's context, 1 .. 364; -1 for none
+        int context = -1;   // the bias's context, 0 .. 364 (0 never corrected); -1 for none
         bool flip = false;  // the error is coded negated
     };
 
@@ -47,13 +52,16 @@ public:
 
     // Learns the bias of the pixel's context from its value (after next()),
     // as JPEG-LS does: the correction moves by 1 whenever the mean error
-    // over about the last 64 pixels of the context passes -1 or 0.
+    // over about the last 64 pixels of the context passes -1 or 0; and the
+    // mean size of those errors.
     void learn(const Choice& c, int pixel) {
         if (c.context < 0) return;
         Bias& b = bias_[static_cast<std::size_t>(c.context)];
         const int error = Coded(c, pixel);
         b.sum += error;
+        b.absSum += std::abs(error);
         if (++b.count == kBiasWindow) {
+            b.absSum >>= 1;
             b.sum >>= 1;
             b.count >>= 1;
         }
@@ -108,14 +116,18 @@ public:
         const int context = 81 * Gradient(NE - N) + 9 * Gradient(N - NW) + Gradient(NW - W);
         c.flip = context < 0;
         // The flat context (every gradient 0) keeps MED as it is: a correction
-        // learnt there cost smooth images more than it saved (moon 1.555 bpp
-        // without, 1.623 with; corpus mean 3.652 and 3.677).
-        c.context = context == 0 ? -1 : std::abs(context);
-        const int correction = c.context < 0 ? 0 : bias_[static_cast<std::size_t>(c.context)].correction;
+        // learnt there cost smooth images more than it saved (moon 1.256 bpp
+        // without, 1.349 with; corpus mean 3.632 and 3.656).
+        c.context = std::abs(context);
+        const Bias& bias = bias_[static_cast<std::size_t>(c.context)];
+        const int correction = c.context == 0 ? 0 : bias.correction;
         c.prediction = std::clamp(med + (c.flip ? -correction : correction), 0, maxval_);
         const unsigned activity = static_cast<unsigned>(std::abs(W - NW) + std::abs(N - NW) + std::abs(N - NE) +
                                                         std::abs(W - WW) / 2 + std::abs(N - NN) / 2);
-        c.model = ActivityModel(activity);
+        // The context's mean error size, weighed 16 to 1 against the
+        // gradients: it tells the size of this one's best (corpus mean 3.652
+        // bpp on the gradients alone, 3.634 so).
+        c.model = ActivityModel((activity + static_cast<unsigned>(16 * bias.absSum / bias.count)) / 4);
         return c;
     }
 
@@ -126,6 +138,7 @@ private:
     static constexpr int kBiasWindow = 64;
     struct Bias {
         int sum = 0;
+        int absSum = 0;
         int count = 1;
         int correction = 0;
     };
