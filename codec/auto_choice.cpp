@@ -1,11 +1,13 @@
 #include "codec/auto_choice.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include "codec/peel_order_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
@@ -172,26 +174,61 @@ std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojett
     return estimates;
 }
 
-// Which settings' files to code: every one, or the first and those whose
-// coded bits on the image's centre samples say they may win.
+// The peel order, which has no coder of the list to name; its N is the
+// one given, or kAutoPeelProjections.
+int PeelProjections(const AutoLimits& limits) { return limits.N > 0 ? limits.N : kAutoPeelProjections; }
+
+Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
+    Trial t;
+    try {
+        AutoChoice c;
+        c.request = {mojette::Coder::ctxcodec, width, height, PeelProjections(limits), 0, 0};
+        c.peelOrder = true;
+        c.file = EncodePeelOrder(pixels, width, height, c.request.N, maxval, &c.figures);
+        t.kept = std::move(c);
+    } catch (const FatalError&) {
+        t.refusal = std::current_exception();
+    }
+    return t;
+}
+
+Estimate PeelBitsOn(const Sample& s, int maxval, const AutoLimits& limits) {
+    try {
+        EncodeFigures figures;
+        EncodePeelOrder(s.pixels, s.width, s.height, PeelProjections(limits), maxval, &figures);
+        return {true, 8.0 * static_cast<double>(figures.codedBytes)};
+    } catch (const FatalError&) {
+        return {};
+    }
+}
+
+// Which settings' files to code: every one, or those whose coded bits on
+// the image's centre samples say they may win against the first's (always
+// coded when the peel order is not tried) and the peel order's.
 std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, const std::vector<int>& pixels,
-                         int width, int height, int maxval, const AutoLimits& limits) {
+                         int width, int height, int maxval, const AutoLimits& limits, bool peel) {
     const long n = static_cast<long>(candidates.size());
     std::vector<bool> toCode(candidates.size(), true);
-    if (limits.everySetting || n <= 1) return toCode;
-    // The settings still in the running, the first always.
+    if (limits.everySetting || (n <= 1 && !peel)) return toCode;
     std::vector<long> left(candidates.size());
     for (long k = 0; k < n; ++k) left[k] = k;
     for (const SampleStep& step : kSampleSteps) {
-        if (left.size() <= 1 || (step.side >= width && step.side >= height)) break;
+        if (left.empty() || (step.side >= width && step.side >= height)) break;
         const Sample sample = SampleOf(pixels.data(), width, height, step.side);
         const std::vector<Estimate> estimates = EstimatesOn(sample, candidates, left, maxval, limits);
-        // A sample the first's estimate cannot be had on tells nothing.
-        if (!estimates[0].known) continue;
-        std::vector<long> kept{0};
-        for (std::size_t j = 1; j < left.size(); ++j)
-            if (!estimates[j].known ||
-                MayWin(estimates[j].bits, step.slack * estimates[0].bits))
+        // The bits to beat: the first's, while it is in the running, and the peel order's.
+        const bool first = left[0] == 0;
+        double reference = first && estimates[0].known ? estimates[0].bits : INFINITY;
+        if (peel) {
+            const Estimate own = PeelBitsOn(sample, maxval, limits);
+            if (own.known) reference = std::min(reference, own.bits);
+        }
+        // A sample nothing to beat can be had on tells nothing.
+        if (reference == INFINITY) continue;
+        std::vector<long> kept;
+        for (std::size_t j = 0; j < left.size(); ++j)
+            if ((first && j == 0 && !peel) || !estimates[j].known ||
+                MayWin(estimates[j].bits, step.slack * reference))
                 kept.push_back(left[j]);
         left = std::move(kept);
     }
@@ -240,19 +277,25 @@ AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval
     const std::vector<mojette::CoderRequest> candidates = AutoCandidates(width, height, limits);
     if (static_cast<long>(pixels.size()) != static_cast<long>(width) * height)
         Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
-    std::vector<Trial> files(candidates.size());
-    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits);
+    // The peel order is tried where neither a mode nor rounds are fixed (it has neither).
+    const bool peel = limits.mode < 0 && limits.rounds == 0;
+    // The peel order's trial first: it wins ties, and a file coded after it may take the pixels over.
+    std::vector<Trial> files(candidates.size() + 1);
+    Trial& peelTrial = files[0];
+    const std::vector<bool> toCode = Pruned(candidates, pixels, width, height, maxval, limits, peel);
+    if (peel) peelTrial = CodePeelOrder(pixels.data(), width, height, maxval, limits);
     std::vector<long> left;
     for (long k = 0; k < static_cast<long>(candidates.size()); ++k)
-        if (toCode[k]) left.push_back(k);
+        if (toCode[k]) left.push_back(k + 1);
+    const auto candidate = [&](long k) -> const mojette::CoderRequest& { return candidates[k - 1]; };
     // A file left alone is the last to read the pixels: it takes them over
     // (when ctxcodec's), so that no copy of them stays beside its buffers.
     if (left.size() == 1) {
-        files[left[0]] = Code(candidates[left[0]], pixels, maxval, Attempts(candidates[left[0]], limits), true);
+        files[left[0]] = Code(candidate(left[0]), pixels, maxval, Attempts(candidate(left[0]), limits), true);
     } else {
         SideBySide(static_cast<long>(left.size()), static_cast<double>(width) * height, [&](long j) {
             const long k = left[j];
-            files[k] = Code(candidates[k], pixels, maxval, Attempts(candidates[k], limits));
+            files[k] = Code(candidate(k), pixels, maxval, Attempts(candidate(k), limits));
         });
     }
     // The first of equal files, in the list's order: the same choice on any thread count.
@@ -269,7 +312,7 @@ AutoChoice EncodeAuto(std::vector<int> pixels, int width, int height, int maxval
         Fatal("ERROR: no coder codes a %d by %d image.\n", width, height);
     }
     AutoChoice result = std::move(*best->kept);
-    result.considered = static_cast<int>(candidates.size());
+    result.considered = static_cast<int>(candidates.size()) + (peel ? 1 : 0);
     result.tried = tried;
     return result;
 }

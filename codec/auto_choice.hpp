@@ -9,8 +9,10 @@
 //
 // The list (measured on natural images, where the file grows with N and
 // with rounds): ctxcodec with N = 2 and 3 over one round, and every
-// single-pass coder that writes a file, INTRA and INTER, at its smallest N.
-// The rule that prunes it is in auto_choice.cpp, beside its constants.
+// single-pass coder that writes a file, INTRA and INTER, at its smallest N;
+// and, mode and rounds left free, the peel order (codec/peel_order_file.hpp)
+// at N = 2 or the N given. The rule that prunes it is in auto_choice.cpp,
+// beside its constants.
 #include <cstdint>
 #include <vector>
 
@@ -35,10 +37,17 @@ struct AutoChoice {
     EncodeFigures figures;
     int considered = 0;  // settings in the list
     int tried = 0;       // files coded (of settings the image allows)
+    bool peelOrder = false;  // the peel order's file at request.N, whose coder is then not read
 };
 
+// The peel order's N in the choice when the caller leaves N free: N = 1 to 8
+// gave files within 0.3 % of one another on natural images, N = 2 among the
+// smallest (and the fewest projections that are more than the raster itself).
+inline constexpr int kAutoPeelProjections = 2;
+
 // The settings considered for a width by height image within `limits`, in
-// the order ties are broken; the first is the one whose file is always coded.
+// the order ties are broken; the first is the one whose file is always coded
+// when the peel order is not tried.
 std::vector<mojette::CoderRequest> AutoCandidates(int width, int height, const AutoLimits& limits);
 
 // Whether the choice codes a setting's file, from its coded bits and the

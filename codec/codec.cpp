@@ -5,6 +5,7 @@
 
 #include "codec/container.hpp"
 #include "codec/crc32.hpp"
+#include "codec/peel_order_file.hpp"
 #include "codec/signed_stream_coder.hpp"
 #include "codec/rounds_file.hpp"
 #include "codec/single_pass_file.hpp"
@@ -153,7 +154,9 @@ Image Decode(const std::uint8_t* bytes, std::size_t size, EncodeFigures* figures
     image.maxval = h.maxval;
     // A single-pass file's estimate is its coder's, which only the encoder measures.
     double estimateBits = 0.0;
-    if (h.coder == kCtxroundsCoder) {
+    if (h.coder == kPeelOrderCoder) {
+        image = DecodePeelOrder(h, coded, codedSize);
+    } else if (h.coder == kCtxroundsCoder) {
         image = DecodeCtxrounds(h, coded, codedSize);
     } else if (h.coder == kCtxrounds2Coder) {
         image = DecodeCtxrounds2(h, coded, codedSize);

@@ -16,6 +16,7 @@
 #include "codec/codec.hpp"
 #include "codec/file_io.hpp"
 #include "codec/container.hpp"
+#include "codec/peel_order_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
@@ -40,15 +41,19 @@ constexpr const char* kEncodeUsage =
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
-    "  --coder NAME  auto (default): chooses among ctxcodec at N = 2 and 3 over one round\n"
-    "                and every single-pass coder below, INTRA and INTER, at N = 2 (caliccode\n"
-    "                3; ctxcode INTER only, not caliccode INTER): codes ctxcodec N = 2's file\n"
-    "                and the file of each other setting whose coded bits on the image's\n"
-    "                centre 128 x 128, 256 x 256, then 512 x 512, are at most ctxcodec\n"
-    "                N = 2's there (within 2 % and 1 % on the smaller two), and keeps the\n"
-    "                smallest file; -n, -r and --mode fix what they name; or ctxcodec,\n"
-    "                gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode,\n"
-    "                ctxcode, ctxrounds or ctxrounds2: their residuals range coded\n"
+    "  --coder NAME  auto (default): chooses among peel at N = 2, ctxcodec at N = 2 and 3\n"
+    "                over one round and every single-pass coder below, INTRA and INTER, at\n"
+    "                N = 2 (caliccode 3; ctxcode INTER only, not caliccode INTER): codes\n"
+    "                peel's file and the file of each other setting whose coded bits on the\n"
+    "                image's centre 128 x 128, 256 x 256, then 512 x 512, are at most the\n"
+    "                smaller of peel's and ctxcodec N = 2's there (within 2 % and 1 % on\n"
+    "                the smaller two), and keeps the smallest file; -n, -r and --mode fix\n"
+    "                what they name (peel is tried without --mode and -r);\n"
+    "                or ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode,\n"
+    "                stdcode, ctxcode, ctxrounds or ctxrounds2: their residuals range coded;\n"
+    "                or peel: each pixel in the order the inverse projection takes it from N\n"
+    "                projections, less a prediction from the pixels taken before it (N 1 to\n"
+    "                64, default 2; no --mode)\n"
     "  --mode M    a single-pass coder's mode, intra (default) or inter\n"
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
@@ -83,6 +88,7 @@ struct Arguments {
     int rounds = kDefaultRounds;
     mojette::Coder coder = mojette::Coder::ctxcodec;
     bool autoChoice = true;  // --coder auto, the default
+    bool peel = false;       // --coder peel, the peel-order file
     int mode = kIntraMode;
     bool modeGiven = false, roundsGiven = false, nGiven = false;
     bool verbose = false;
@@ -109,9 +115,10 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
             if (k + 1 >= argc) Fatal("ERROR: option --coder needs a value.\n");
             const char* name = argv[++k];
             a.autoChoice = std::string(name) == "auto";
-            if (!a.autoChoice && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
+            a.peel = std::string(name) == "peel";
+            if (!a.autoChoice && !a.peel && (!mojette::CoderFromName(name, &a.coder) || CoderIdOf(a.coder) < 0))
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
-                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds or ctxrounds2.\n",
+                      "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2 or peel.\n",
                       name);
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
@@ -130,6 +137,9 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     if (a.autoChoice && a.modeGiven && a.roundsGiven)
         Fatal("ERROR: --mode names a single-pass coder's mode and -r ctxcodec's rounds: give one of them.\n");
     if (a.autoChoice) return a;
+    if (a.peel && (a.modeGiven || a.roundsGiven))
+        Fatal("ERROR: --mode and -r are not the peel order's: it takes -n alone.\n");
+    if (a.peel) return a;
     if (mojette::TakesRounds(a.coder) && a.modeGiven)
         Fatal("ERROR: --mode is a single-pass coder's; %s codes INTER only.\n", mojette::CoderName(a.coder));
     if (!mojette::TakesRounds(a.coder) && a.roundsGiven)
@@ -161,6 +171,18 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     return r;
 }
 
+// The peel order's N when -n does not give it.
+constexpr int kDefaultPeelProjections = 2;
+
+// What the encoder would refuse for the image's size and maximum value.
+void CheckArguments(const Arguments& a, int width, int height, int maxval) {
+    if (a.peel) {
+        CheckPeelOrderArguments(width, height, a.nGiven ? a.N : kDefaultPeelProjections, maxval);
+    } else {
+        CheckEncodeArguments(RequestOf(a, width, height), maxval);
+    }
+}
+
 // "ctxcodec N = 2, 1 round", "lococode N = 2, INTRA".
 std::string SettingText(const mojette::CoderRequest& r) {
     std::string text = std::string(mojette::CoderName(r.coder)) + " N = " + std::to_string(r.N) + ", ";
@@ -180,7 +202,7 @@ Image ReadImage(const std::string& path, const Arguments& a) {
     if (header.maxval > 255)
         Fatal("ERROR: %s has maximum value %d; mojette-encode codes 8-bit images (at most 255).\n", path.c_str(),
               header.maxval);
-    CheckEncodeArguments(RequestOf(a, header.width, header.height), header.maxval);
+    CheckArguments(a, header.width, header.height, header.maxval);
     InputImage input = ReadInputImage(path);
     Image image;
     image.width = input.width;
@@ -209,7 +231,7 @@ Image ReadImage(const std::string& path, const Arguments& a) {
     if (header.width < 1 || header.height < 1 || header.maxval < 1)
         Fatal("ERROR: %s declares a %d by %d image of maximum value %d, which cannot be coded.\n", path.c_str(),
               header.width, header.height, header.maxval);
-    CheckEncodeArguments(RequestOf(a, header.width, header.height), header.maxval);
+    CheckArguments(a, header.width, header.height, header.maxval);
     // A header's size is believed only once the file holds its samples.
     mojette::ImageSource::File(path.c_str()).checkSize(header.width, header.height, Reporter::Silent());
     Image image;
@@ -287,6 +309,12 @@ void PrintFigures(const Image& image, const EncodeFigures& figures,
                 static_cast<double>(figures.fileBytes) / estimate);
 }
 
+void PrintPeelFigures(const Image& image, const EncodeFigures& figures, int N) {
+    std::printf("image     %d x %d, maximum value %d, peel order, N = %d\n", image.width, image.height, image.maxval,
+                N);
+    PrintFigures(image, figures);
+}
+
 bool PrintedInfo(const Arguments& a, const char* program, const char* usage) {
     if (a.help) {
         std::fputs(usage, stdout);
@@ -304,6 +332,17 @@ int EncodeMain(int argc, char** argv) {
         if (PrintedInfo(a, "mojette-encode", kEncodeUsage)) return;
         const auto start = std::chrono::steady_clock::now();
         Image image = ReadImage(a.files[0], a);
+        if (a.peel) {
+            const int N = a.nGiven ? a.N : kDefaultPeelProjections;
+            EncodeFigures figures;
+            const std::vector<std::uint8_t> file =
+                EncodePeelOrder(image.pixels.data(), image.width, image.height, N, image.maxval, &figures);
+            ReplaceFile(a.files[1], file.data(), file.size());
+            if (!a.verbose) return;
+            PrintPeelFigures(image, figures, N);
+            std::printf("time      %.3f s\n", SecondsSince(start));
+            return;
+        }
         // The pixels go to the coder, which may take them over as its own buffer.
         AutoChoice chosen;
         if (a.autoChoice) {
@@ -319,8 +358,11 @@ int EncodeMain(int argc, char** argv) {
         if (!a.verbose) return;
         if (a.autoChoice)
             std::printf("chosen    %s (--coder auto: %d settings weighed, %d file%s coded, the smallest kept)\n",
-                        SettingText(r).c_str(), chosen.considered, chosen.tried, chosen.tried == 1 ? "" : "s");
-        if (r.coder == mojette::Coder::ctxcodec) {
+                        chosen.peelOrder ? ("peel order N = " + std::to_string(r.N)).c_str() : SettingText(r).c_str(),
+                        chosen.considered, chosen.tried, chosen.tried == 1 ? "" : "s");
+        if (chosen.peelOrder) {
+            PrintPeelFigures(image, figures, r.N);
+        } else if (r.coder == mojette::Coder::ctxcodec) {
             std::printf("image     %d x %d, maximum value %d, N = %d, %d rounds\n", image.width, image.height,
                         image.maxval, r.N, r.modeOrRounds);
             PrintFigures(image, figures);

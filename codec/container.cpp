@@ -6,6 +6,7 @@
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
 #include "codec/signed_stream_coder.hpp"
+#include "codec/peel_order_file.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
@@ -108,6 +109,31 @@ FileHeader RoundsFields(FileHeader h, std::uint64_t orientation, std::uint64_t p
     return h;
 }
 
+// The peel-order file: INTRA (its one mode), no rounds, the image as given,
+// one int a pixel, N within what its encoder codes (its own size checks
+// come before its decoder allocates anything).
+FileHeader PeelOrderFields(FileHeader h, std::uint64_t orientation, std::uint64_t pixels) {
+    if (h.mode != kIntraMode) Fatal("ERROR: the file's mode %d is not the peel order's, %d.\n", h.mode, kIntraMode);
+    if (h.rounds != 0) Fatal("ERROR: the file's rounds byte %d is not 0, as the peel order's is.\n", h.rounds);
+    if (orientation != 0)
+        Fatal("ERROR: the file's orientation byte %llu is not 0, as the peel order's is.\n",
+              static_cast<unsigned long long>(orientation));
+    if (h.N < 1 || h.N > kMostPeelProjections)
+        Fatal("ERROR: the file's N = %d is outside the peel order's 1 to %d.\n", h.N, kMostPeelProjections);
+    if (pixels > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's %d by %d image has more than the 2147483647 pixels a coded image may hold.\n",
+              h.width, h.height);
+    if (h.streamInts != pixels)
+        Fatal("ERROR: the file declares %llu stream ints where the peel order codes its %llu pixels.\n",
+              static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(pixels));
+    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    if (h.codedBytes > mostBytes)
+        Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
+              static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
+              static_cast<unsigned long long>(mostBytes));
+    return h;
+}
+
 }  // namespace
 
 void WriteHeader(const FileHeader& h, std::uint8_t* out) {
@@ -177,15 +203,20 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
 
     // A header of a valid checksum holds what an encoder wrote; these checks
     // keep a hand-made one from reaching the decoder.
-    if (width < 2 || height < 2 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-        Fatal("ERROR: the file's image size %llu by %llu is outside 2 to 2147483647.\n",
-              static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+    // The peel order codes a single row or column too; the projection coders need two of each.
+    const bool peel = version != kFirstFormatVersion && Get(in, v.coderAt, 1) == kPeelOrderCoder;
+    const std::uint64_t least = peel ? 1 : 2;
+    if (width < least || height < least || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+        Fatal("ERROR: the file's image size %llu by %llu is outside %llu to 2147483647.\n",
+              static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+              static_cast<unsigned long long>(least));
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
     if (h.maxval < 1 || h.maxval > 255) Fatal("ERROR: the file's maximum value %d is outside 1 to 255.\n", h.maxval);
     if (version != kFirstFormatVersion) {
         h.coder = static_cast<int>(Get(in, v.coderAt, 1));
         h.mode = static_cast<int>(Get(in, v.modeAt, 1));
+        if (h.coder == kPeelOrderCoder) return PeelOrderFields(h, orientation, width * height);
         if (IsRoundsCoder(h.coder)) return RoundsFields(h, orientation, width * height);
         if (h.coder != kCtxcodecCoder) return SinglePassFields(h, orientation, width * height);
     }

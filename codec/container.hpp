@@ -24,7 +24,9 @@ inline constexpr int kSecondFormatVersion = 2;
 inline constexpr int kCtxcodecCoder = 0;
 inline constexpr int kCtxroundsCoder = 9;
 inline constexpr int kCtxrounds2Coder = 10;
-inline constexpr int kLastCoderId = 10;
+// The peel-order file (codec/peel_order_file.hpp), no coder of the suite's list.
+inline constexpr int kPeelOrderCoder = 11;
+inline constexpr int kLastCoderId = 11;
 inline bool IsRoundsCoder(int id) { return id == kCtxroundsCoder || id == kCtxrounds2Coder; }
 inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;

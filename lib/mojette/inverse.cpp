@@ -93,10 +93,33 @@ struct StackEntries {
 // The bits of offset that the entries of slots of maxBins bins keep.
 int OffsetBits(long maxBins) { return maxBins > 1 ? std::bit_width(static_cast<unsigned long>(maxBins - 1)) : 0; }
 
+// What the peel does with a pixel it takes from bin b: the inverse reads
+// the pixel from the bin and subtracts it from the pixel's bin in every
+// projection; the order's reader only writes the pixel down.
+struct Rebuild {
+    int* image;
+    int* projections;
+    int take(long b, long pixel) const {
+        const int v = projections[b];
+        image[pixel] = v;
+        return v;
+    }
+    void subtract(long b, int v) const { projections[b] = Subtract(projections[b], v); }
+};
+struct WriteOrder {
+    int* order;
+    long count = 0;
+    int take(long, long pixel) {
+        order[count++] = static_cast<int>(pixel);
+        return 0;
+    }
+    void subtract(long, int) const {}
+};
+
 // Takes every reachable pixel, as described above, with Word states and
-// Index stack entries (32 bits wherever they fit).
-template <typename Word, typename Index>
-void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* proj, int P, int Q) {
+// Index stack entries (32 bits wherever they fit), each through `use`.
+template <typename Word, typename Index, typename Use>
+void Peel(Use& use, int N, long maxBins, const ProjParam* proj, int P, int Q) {
     const PackedState<Word> S(RowBits(Q));
     const long total = static_cast<long>(N) * maxBins;
     std::vector<Word> state(total, Word{0});
@@ -138,12 +161,11 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
         if (S.unknown(state[b]) != 1) continue;  // its last pixel came from another projection
         const int y = S.rowXor(state[b]);
         const int x = static_cast<int>(offset - zeroOffset[slot] - y * p[slot]);
-        const int v = projections[b];
-        image[static_cast<long>(y) * P + x] = v;
+        const int v = use.take(b, static_cast<long>(y) * P + x);
         for (int g = 0; g < N; ++g) {
             const long along = y * p[g] + x;  // from raw offset 0
             const long bg = zero[g] + along;
-            projections[bg] = Subtract(projections[bg], v);
+            use.subtract(bg, v);
             Word& s = state[bg];
             s = S.taken(s, y);
             if (S.unknown(s) == 1) ready[top++] = entries.of(g, zeroOffset[g] + along);
@@ -152,15 +174,26 @@ void Peel(int* image, int* projections, int N, long maxBins, const ProjParam* pr
 }
 
 // Peel with the narrowest state word that holds `stateBits`.
-template <typename Index>
-void PeelWithStates(int stateBits, int* image, int* projections, int N, long maxBins, const ProjParam* proj,
-                    int P, int Q) {
+template <typename Index, typename Use>
+void PeelWithStates(int stateBits, Use& use, int N, long maxBins, const ProjParam* proj, int P, int Q) {
     if (stateBits <= 16) {
-        Peel<std::uint16_t, Index>(image, projections, N, maxBins, proj, P, Q);
+        Peel<std::uint16_t, Index>(use, N, maxBins, proj, P, Q);
     } else if (stateBits <= 32) {
-        Peel<std::uint32_t, Index>(image, projections, N, maxBins, proj, P, Q);
+        Peel<std::uint32_t, Index>(use, N, maxBins, proj, P, Q);
     } else {
-        Peel<std::uint64_t, Index>(image, projections, N, maxBins, proj, P, Q);
+        Peel<std::uint64_t, Index>(use, N, maxBins, proj, P, Q);
+    }
+}
+
+// Peel with the narrowest stack entries and states.
+template <typename Use>
+void PeelAll(Use& use, int N, long maxBins, const ProjParam* proj, int P, int Q) {
+    // Stack entries of 32 bits hold every slot number above the offset bits.
+    const bool narrowIndex = (static_cast<unsigned long>(N) << OffsetBits(maxBins)) <= 0x100000000UL;
+    if (narrowIndex) {
+        PeelWithStates<std::uint32_t>(StateBits(proj, N, P, Q), use, N, maxBins, proj, P, Q);
+    } else {
+        PeelWithStates<std::uint64_t>(StateBits(proj, N, P, Q), use, N, maxBins, proj, P, Q);
     }
 }
 
@@ -178,13 +211,16 @@ int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, P
 
     if (N <= 0 || P <= 0 || Q <= 0) return N + Q;
     CheckSlots(proj, N, maxBins, P, Q);
-
-    // Stack entries of 32 bits hold every slot number above the offset bits.
-    const bool narrowIndex = (static_cast<unsigned long>(N) << OffsetBits(maxBins)) <= 0x100000000UL;
-    if (narrowIndex) {
-        PeelWithStates<std::uint32_t>(StateBits(proj, N, P, Q), image, projections, N, maxBins, proj, P, Q);
-    } else {
-        PeelWithStates<std::uint64_t>(StateBits(proj, N, P, Q), image, projections, N, maxBins, proj, P, Q);
-    }
+    Rebuild rebuild{image, projections};
+    PeelAll(rebuild, N, maxBins, proj, P, Q);
     return N + Q;
+}
+
+long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q) {
+    if (N <= 0 || P <= 0 || Q <= 0) return 0;
+    const long maxBins = MaxBins(proj, N);
+    CheckSlots(proj, N, maxBins, P, Q);
+    WriteOrder write{order};
+    PeelAll(write, N, maxBins, proj, P, Q);
+    return write.count;
 }

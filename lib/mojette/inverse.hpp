@@ -16,3 +16,11 @@
 // with a fatal error.
 int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, ProjParam* proj, int P, int Q,
                             const LineSink& lines = LineSink::Console());
+
+// The pixels, as indices y*P + x, in the order InvMojetteProjectConstQ takes
+// them from projections of a P by Q image along the N directions of `proj`
+// (MojetteProjectionPARAM's records, q = 1, slots of MaxBins bins): what a
+// coder that codes each pixel as the inverse reaches it follows. Writes
+// the reachable pixels to `order` (room for P*Q) and returns their count,
+// P*Q for a set that rebuilds the image.
+long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q);

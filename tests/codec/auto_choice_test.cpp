@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "codec/container.hpp"
+#include "codec/peel_order_file.hpp"
 #include "lib/fatal.hpp"
 #include "parallel/threads.hpp"
 #include "tests/codec/images.hpp"
@@ -36,15 +37,28 @@ auto ByHand(mojette::CoderRequest r, const AutoLimits& limits, Measure&& measure
 // The smallest file of the settings coded one by one: all of them, or the
 // first and those whose estimates on the whole image the pruning rule lets
 // through.
+// The peel order's file, where neither the mode nor the rounds are fixed.
+std::optional<std::size_t> PeelFile(const TestImage& image, const AutoLimits& limits) {
+    if (limits.mode >= 0 || limits.rounds > 0) return std::nullopt;
+    try {
+        return codec::EncodePeelOrder(image.pixels.data(), image.width, image.height,
+                                      limits.N > 0 ? limits.N : codec::kAutoPeelProjections, image.maxval)
+            .size();
+    } catch (const FatalError&) {
+        return std::nullopt;
+    }
+}
+
 std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, bool pruned = false) {
     const std::vector<mojette::CoderRequest> list = codec::AutoCandidates(image.width, image.height, limits);
+    const std::optional<std::size_t> peel = PeelFile(image, limits);
     auto estimate = [&](const mojette::CoderRequest& r) {
         return ByHand(r, limits, [&](const mojette::CoderRequest& s) {
             return codec::CodedBits(s, image.pixels.data(), image.maxval);
         });
     };
     const std::optional<double> first = pruned ? estimate(list[0]) : std::nullopt;
-    std::size_t smallest = 0;
+    std::size_t smallest = peel ? *peel : 0;
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (first && k > 0) {
             const std::optional<double> own = estimate(list[k]);
@@ -77,10 +91,13 @@ TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyT
         const TestImage& image = c.image;
         for (const AutoLimits& l : kLimits) {
             const std::size_t byRule = SmallestByHand(image, l, true);
+            // The file always coded: the peel order's where it is tried, else the first setting's.
             const mojette::CoderRequest firstSetting = codec::AutoCandidates(image.width, image.height, l)[0];
-            const auto firstFile = ByHand(firstSetting, l, [&](const mojette::CoderRequest& r) {
-                return codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
-            });
+            std::optional<std::size_t> firstFile = PeelFile(image, l);
+            if (!firstFile)
+                firstFile = ByHand(firstSetting, l, [&](const mojette::CoderRequest& r) {
+                    return codec::EncodeImage(r, image.pixels.data(), image.maxval).size();
+                });
             std::vector<std::uint8_t> first;
             for (int threads : {1, 4}) {
                 const parallel::ScopedThreadCount count(threads);
@@ -134,8 +151,9 @@ TEST(EncodeAuto, EverySettingKeepsTheSmallestFileOfAllOnAnyThreadCount) {
 }
 
 TEST(EncodeAuto, AnImageNoSettingTakesIsRefusedWithTheFirstSettingsMessage) {
+    // The peel order takes any size: a maximum value beyond 8 bits no setting takes.
     const std::vector<int> pixels(6 * 2, 9);
-    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels, 6, 2, 255, {}); });
+    const std::string message = testing_support::FatalMessage([&] { codec::EncodeAuto(pixels, 6, 2, 300, {}); });
     EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << message;
 }
 

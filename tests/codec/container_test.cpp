@@ -90,7 +90,7 @@ TEST(FileHeader, RefusesAFieldOutOfRangeUnderAValidChecksum) {
          },
          "maximum value 256 is outside"},
         {"a coder of no id", [](FileHeader& h) { h.coder = codec::kLastCoderId + 1; },
-         "names coder 11; this decoder reads coders 0 (ctxcodec) to 10"},
+         "names coder 12; this decoder reads coders 0 (ctxcodec) to 11"},
         {"a single-pass coder with rounds", [](FileHeader& h) { h.coder = 1; }, "rounds byte 4 is not 0"},
         {"a single-pass coder on its side",
          [](FileHeader& h) {

@@ -190,9 +190,13 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
     const Refusal refusals[] = {
         {{"--coder", "avgcode"}, "mojette-encode: ERROR: --coder avgcode is not a coder that writes a file: auto, "
                                  "ctxcodec, gapcode, caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, "
-                                 "ctxrounds or ctxrounds2.\n"},
+                                 "ctxrounds, ctxrounds2 or peel.\n"},
         {{"--coder", "ctxrounds", "--mode", "inter"},
          "mojette-encode: ERROR: --mode is a single-pass coder's; ctxrounds codes INTER only.\n"},
+        {{"--coder", "peel", "--mode", "intra"},
+         "mojette-encode: ERROR: --mode and -r are not the peel order's: it takes -n alone.\n"},
+        {{"--coder", "peel", "-n", "65"},
+         "mojette-encode: ERROR: number of projections N = 65 is outside the peel order's 1 to 64.\n"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
         {{"--coder", "ctxcodec", "--mode", "intra"},
          "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
@@ -234,6 +238,29 @@ TEST(MojetteEncodeDecode, CtxroundsFilesDecodeWithNoOption) {
         ASSERT_EQ(decode.status, 0) << decode.err;
         EXPECT_EQ(decode.out + decode.err, "");
         EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels) << coder;
+    }
+}
+
+// The peel order with and without -n, of a single row too; -v names it.
+TEST(MojetteEncodeDecode, PeelOrderFilesDecodeWithNoOption) {
+    const WorkDir dir;
+    const TestImage images[] = {codec_testing::CameraCrop(300, 100, 40, 30), codec_testing::CameraCrop(10, 10, 23, 1)};
+    for (const TestImage& image : images) {
+        WriteImage(dir, "in.pgm", image, true);
+        for (const std::vector<std::string>& n : {std::vector<std::string>{}, {"-n", "1"}, {"-n", "7"}}) {
+            const std::string where = image.name + (n.empty() ? "" : " N = " + n[1]);
+            std::vector<std::string> args = {"in.pgm", "out.mjc", "--coder", "peel", "-v"};
+            args.insert(args.end(), n.begin(), n.end());
+            const ProgramRun encode = RunIn(dir, "mojette-encode", args);
+            ASSERT_EQ(encode.status, 0) << where << ": " << encode.err;
+            const std::string line = "image     " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                                     ", maximum value 255, peel order, N = " + (n.empty() ? "2" : n[1]) + "\n";
+            EXPECT_EQ(encode.out.rfind(line, 0), 0u) << where << ":\n" << encode.out;
+            const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
+            ASSERT_EQ(decode.status, 0) << where << ": " << decode.err;
+            EXPECT_EQ(decode.out + decode.err, "") << where;
+            EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels) << where;
+        }
     }
 }
 

@@ -1,0 +1,108 @@
+#include "codec/peel_order_file.hpp"
+
+#include "codec/peel_prediction.hpp"
+#include "codec/residual_coder.hpp"
+#include "lib/fatal.hpp"
+#include "lib/mojette/inverse.hpp"
+#include "lib/mojette/projection.hpp"
+#include "single/arguments.hpp"
+#include "single/directions.hpp"
+
+namespace codec {
+
+namespace {
+
+// The order in which the inverse takes the pixels of the image from its N
+// projections; every pixel, since the directions' p sum to at least P.
+std::vector<int> PixelOrder(int width, int height, int N) {
+    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, width, N);
+    std::vector<ProjParam> proj(static_cast<std::size_t>(N));
+    MojetteProjectionPARAM(proj.data(), N, directions.data(), width, height);
+    std::vector<int> order(static_cast<std::size_t>(width) * height);
+    const long taken = PeelOrder(order.data(), N, proj.data(), width, height);
+    if (taken != static_cast<long>(order.size()))
+        Fatal("ERROR: the inverse takes %ld of the %zu pixels of a %d by %d image from N = %d projections.\n", taken,
+              order.size(), width, height, N);
+    return order;
+}
+
+}  // namespace
+
+void CheckPeelOrderArguments(int width, int height, int N, int maxval) {
+    if (width < 1 || height < 1) Fatal("ERROR: an image of %d by %d pixels cannot be coded.\n", width, height);
+    if (maxval < 1 || maxval > 255)
+        Fatal("ERROR: maximum value %d is outside 1 to 255; the coded file holds 8-bit images.\n", maxval);
+    if (N < 1 || N > kMostPeelProjections)
+        Fatal("ERROR: number of projections N = %d is outside the peel order's 1 to %d.\n", N, kMostPeelProjections);
+    single::CheckBufferSizes(width, height, N,
+                             single::LargestBins(single::DirectionSet::Consecutive, width, height, N));
+}
+
+std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int height, int N, int maxval,
+                                          EncodeFigures* figures) {
+    CheckPeelOrderArguments(width, height, N, maxval);
+    const long count = static_cast<long>(width) * height;
+    for (long k = 0; k < count; ++k)
+        if (pixels[k] < 0 || pixels[k] > maxval)
+            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+
+    const std::vector<int> order = PixelOrder(width, height, N);
+    std::vector<std::uint8_t> coded;
+    // The most a pixel can take, so that the loop never grows the bytes: only
+    // the pages written cost memory.
+    coded.reserve(static_cast<std::size_t>(count) * kMostResidualBytes + 64);
+    ResidualEncoder out(coded, PeelPrediction::kModels);
+    PeelPrediction predict(pixels, width, height, maxval);
+    for (const int pixel : order) {
+        const PeelPrediction::Choice c = predict.next(pixel);
+        out.put(PeelPrediction::Coded(c, pixels[pixel]), c.model);
+        predict.learn(c, pixels[pixel]);
+        predict.known(pixel);
+    }
+    out.finish();
+
+    FileHeader header;
+    header.coder = kPeelOrderCoder;
+    header.mode = kIntraMode;
+    header.width = width;
+    header.height = height;
+    header.maxval = maxval;
+    header.N = N;
+    header.rounds = 0;
+    header.streamInts = static_cast<std::uint64_t>(count);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
+    // The decoder's checks, so that no file is written that it would refuse.
+    ReadHeader(file.data(), file.size());
+    if (figures) {
+        figures->streamInts = count;
+        figures->estimateBits = 0;
+        figures->codedBytes = coded.size();
+        figures->fileBytes = file.size();
+    }
+    return file;
+}
+
+Image DecodePeelOrder(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
+    CheckPeelOrderArguments(h.width, h.height, h.N, h.maxval);
+    Image image;
+    image.width = h.width;
+    image.height = h.height;
+    image.maxval = h.maxval;
+    image.pixels.assign(static_cast<std::size_t>(h.width) * h.height, 0);
+    const std::vector<int> order = PixelOrder(h.width, h.height, h.N);
+    ResidualDecoder in(coded, size, PeelPrediction::kModels);
+    PeelPrediction predict(image.pixels.data(), h.width, h.height, h.maxval);
+    for (const int pixel : order) {
+        const PeelPrediction::Choice c = predict.next(pixel);
+        const long v = PeelPrediction::Pixel(c, in.get(c.model));
+        if (v < 0 || v > h.maxval) [[unlikely]]
+            Fatal("ERROR: the file is damaged: pixel %d decoded to %ld, outside 0 to %d.\n", pixel, v, h.maxval);
+        image.pixels[static_cast<std::size_t>(pixel)] = static_cast<int>(v);
+        predict.learn(c, static_cast<int>(v));
+        predict.known(pixel);
+    }
+    if (!in.consumedExactly()) Fatal("ERROR: the file's coded pixels do not end where their bytes do.\n");
+    return image;
+}
+
+}  // namespace codec

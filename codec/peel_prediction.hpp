@@ -1,0 +1,184 @@
+#pragma once
+// The prediction and context of a pixel of the peel-order file
+// (codec/peel_order_file.hpp) from the pixels the inverse projection has
+// already taken when it reaches it, which its encoder and decoder run alike.
+//
+// The inverse takes pixels in two fronts, one from each end of the
+// projections: from the first bins row by row down, from the last ones row
+// by row up, right to left (on the corpus at N = 1 to 8 all but about 1 %
+// of the pixels had W and N of one of the two fronts). So the
+// neighbours are read in the orientation, of the four mirror images of
+// W, N, NW, NE, in which most of them are known: the front's own causal
+// neighbourhood. There, MED (JPEG-LS's median predictor) predicts, less
+// the bias its context has shown so far, and the gradients around it with
+// the mean error size of that context, in about 1.6 classes an octave,
+// choose the model. The bias's context is
+// JPEG-LS's: the three local gradients in 9 classes each, a context and its
+// negative one (their errors mirror each other) sharing a correction, the
+// error coded negated in the latter (corpus mean 3.707 bpp without either,
+// 3.701 with the mirror alone, 3.652 with both). A pixel with only W or N
+// of its orientation known is predicted by it, one with neither by
+// mid-grey, both under a model of their own, without a correction.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+
+
+
+
+namespace codec {
+
+class PeelPrediction {
+public:
+    static constexpr int kActivityModels = 15;
+    static constexpr int kModels = kActivityModels + 1;  // the last for a pixel without W and N
+
+    struct Choice {
+        int prediction = 0;
+        int model = 0;
+        int context = -1;   // the bias's context, 0 .. 364 (0 never corrected); -1 for none
+        bool flip = false;  // the error is coded negated
+    };
+
+    // The int coded for a pixel under a choice, and back.
+    static int Coded(const Choice& c, int pixel) { return c.flip ? c.prediction - pixel : pixel - c.prediction; }
+    static long Pixel(const Choice& c, int coded) {
+        return c.flip ? static_cast<long>(c.prediction) - coded : static_cast<long>(c.prediction) + coded;
+    }
+
+    // Learns the bias of the pixel's context from its value (after next()),
+    // as JPEG-LS does: the correction moves by 1 whenever the mean error
+    // over about the last 64 pixels of the context passes -1 or 0; and the
+    // mean size of those errors.
+    void learn(const Choice& c, int pixel) {
+        if (c.context < 0) return;
+        Bias& b = bias_[static_cast<std::size_t>(c.context)];
+        const int error = Coded(c, pixel);
+        b.sum += error;
+        b.absSum += std::abs(error);
+        if (++b.count == kBiasWindow) {
+            b.absSum >>= 1;
+            b.sum >>= 1;
+            b.count >>= 1;
+        }
+        if (b.sum <= -b.count) {
+            b.sum += b.count;
+            if (b.correction > -128) --b.correction;
+            if (b.sum <= -b.count) b.sum = -b.count + 1;
+        } else if (b.sum > 0) {
+            b.sum -= b.count;
+            if (b.correction < 127) ++b.correction;
+            if (b.sum > 0) b.sum = 0;
+        }
+    }
+
+    // A width by height image of grey levels 0 .. maxval, its pixels read
+    // from `pixels` as they become known (the caller writes each one there
+    // before it calls known()).
+    PeelPrediction(const int* pixels, int width, int height, int maxval)
+        : pixels_(pixels), width_(width), height_(height), maxval_(maxval), middle_((maxval + 1) / 2),
+          known_(static_cast<std::size_t>(width) * height, 0) {}
+
+    Choice next(long pixel) const {
+        const int x = static_cast<int>(pixel % width_), y = static_cast<int>(pixel / width_);
+        // The orientation whose W and N (4 each), NW (2) and NE (1) are most known.
+        int dx = -1, dy = -1, best = -1;
+        for (int o = 0; o < 4; ++o) {
+            const int ox = (o & 1) ? 1 : -1, oy = (o & 2) ? 1 : -1;
+            const int score = 4 * Known(x + ox, y) + 4 * Known(x, y + oy) + 2 * Known(x + ox, y + oy) +
+                              Known(x - ox, y + oy);
+            if (score > best) {
+                best = score;
+                dx = ox;
+                dy = oy;
+            }
+        }
+        const bool w = Known(x + dx, y), n = Known(x, y + dy);
+        Choice c;
+        c.model = kModels - 1;
+        if (!w && !n) {
+            c.prediction = middle_;
+            return c;
+        }
+        if (!w || !n) {
+            c.prediction = w ? At(x + dx, y) : At(x, y + dy);
+            return c;
+        }
+        const int W = At(x + dx, y), N = At(x, y + dy);
+        const int NW = Or(x + dx, y + dy, (W + N) / 2), NE = Or(x - dx, y + dy, N);
+        const int WW = Or(x + 2 * dx, y, W), NN = Or(x, y + 2 * dy, N);
+        const int high = std::max(W, N), low = std::min(W, N);
+        const int med = NW >= high ? low : NW <= low ? high : W + N - NW;
+        const int context = 81 * Gradient(NE - N) + 9 * Gradient(N - NW) + Gradient(NW - W);
+        c.flip = context < 0;
+        // The flat context (every gradient 0) keeps MED as it is: a correction
+        // learnt there cost smooth images more than it saved (moon 1.256 bpp
+        // without, 1.349 with; corpus mean 3.632 and 3.656).
+        c.context = std::abs(context);
+        const Bias& bias = bias_[static_cast<std::size_t>(c.context)];
+        const int correction = c.context == 0 ? 0 : bias.correction;
+        c.prediction = std::clamp(med + (c.flip ? -correction : correction), 0, maxval_);
+        const unsigned activity = static_cast<unsigned>(std::abs(W - NW) + std::abs(N - NW) + std::abs(N - NE) +
+                                                        std::abs(W - WW) / 2 + std::abs(N - NN) / 2);
+        // The context's mean error size, weighed 16 to 1 against the
+        // gradients: it tells the size of this one's best (corpus mean 3.652
+        // bpp on the gradients alone, 3.634 so).
+        c.model = ActivityModel((activity + static_cast<unsigned>(16 * bias.absSum / bias.count)) / 4);
+        return c;
+    }
+
+    void known(long pixel) { known_[static_cast<std::size_t>(pixel)] = 1; }
+
+private:
+    static constexpr int kBiasContexts = 365;
+    static constexpr int kBiasWindow = 64;
+    struct Bias {
+        int sum = 0;
+        int absSum = 0;
+        int count = 1;
+        int correction = 0;
+    };
+
+    // JPEG-LS's classes of a gradient for 8-bit samples (thresholds 3, 7, 21).
+    static int Gradient(int d) {
+        if (d <= -21) return -4;
+        if (d <= -7) return -3;
+        if (d <= -3) return -2;
+        if (d < 0) return -1;
+        if (d == 0) return 0;
+        if (d < 3) return 1;
+        if (d < 7) return 2;
+        if (d < 21) return 3;
+        return 4;
+    }
+
+    // About 1.6 classes an octave: the least activities at which
+    // ceil(1.6 log2(1 + a)) reaches 2, 3, ... 15 start classes 1 to 14.
+    static int ActivityModel(unsigned a) {
+        static constexpr unsigned kStarts[kActivityModels - 1] = {1,  2,  3,  5,   8,   13,  20,
+                                                                  32, 49, 76, 117, 181, 279, 430};
+        int k = 0;
+        while (k < kActivityModels - 1 && a >= kStarts[k]) ++k;
+        return k;
+    }
+
+    bool Known(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && known_[static_cast<std::size_t>(y) * width_ + x];
+    }
+    int At(int x, int y) const { return pixels_[static_cast<long>(y) * width_ + x]; }
+    int Or(int x, int y, int otherwise) const { return Known(x, y) ? At(x, y) : otherwise; }
+
+    const int* pixels_;
+    int width_;
+    int height_;
+    int maxval_;
+    int middle_;
+    std::vector<std::uint8_t> known_;
+    std::array<Bias, kBiasContexts> bias_{};
+};
+
+}  // namespace codec
