@@ -20,7 +20,9 @@
 
 namespace {
 
-std::string SettingText(const mojette::CoderRequest& r) {
+std::string SettingText(const codec::AutoChoice& c) {
+    const mojette::CoderRequest& r = c.request;
+    if (c.peelOrder) return "peel N=" + std::to_string(r.N);
     std::string text = std::string(mojette::CoderName(r.coder)) + " N=" + std::to_string(r.N);
     if (r.coder == mojette::Coder::ctxcodec) return text + " " + std::to_string(r.modeOrRounds) + "r";
     return text + (r.modeOrRounds == codec::kIntraMode ? " INTRA" : " INTER");
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
             const std::string name = path.substr(path.find_last_of('/') + 1);
             std::printf("%-24s %10zu %10zu %7.4f %3d/%-2d %8.3f %8.3f  %-22s %s\n", name.c_str(),
                         pruned.choice.file.size(), every.choice.file.size(), ratio, pruned.choice.tried,
-                        every.choice.tried, pruned.seconds, every.seconds, SettingText(pruned.choice.request).c_str(),
-                        SettingText(every.choice.request).c_str());
+                        every.choice.tried, pruned.seconds, every.seconds, SettingText(pruned.choice).c_str(),
+                        SettingText(every.choice).c_str());
         } catch (const FatalError& e) {
             std::printf("%s: %s", path.c_str(), e.what());
         }

@@ -26,15 +26,56 @@
 #include <cstdlib>
 #include <vector>
 
-
-
-
-
 namespace codec {
+
+inline constexpr int kPeelActivityModels = 15;
+
+namespace peel_classes {
+
+// JPEG-LS's classes of a gradient for 8-bit samples (thresholds 3, 7, 21).
+constexpr int GradientClass(int d) {
+    if (d <= -21) return -4;
+    if (d <= -7) return -3;
+    if (d <= -3) return -2;
+    if (d < 0) return -1;
+    if (d == 0) return 0;
+    if (d < 3) return 1;
+    if (d < 7) return 2;
+    if (d < 21) return 3;
+    return 4;
+}
+// The classes of every difference of two grey levels, looked up: a
+// pixel's three would otherwise cost it three hard-to-predict branches.
+inline constexpr int kLargestDifference = 255;
+inline constexpr std::array<std::int8_t, 2 * kLargestDifference + 1> kGradients = [] {
+    std::array<std::int8_t, 2 * kLargestDifference + 1> t{};
+    for (int d = -kLargestDifference; d <= kLargestDifference; ++d)
+        t[static_cast<std::size_t>(d + kLargestDifference)] = static_cast<std::int8_t>(GradientClass(d));
+    return t;
+}();
+inline int Gradient(int d) { return kGradients[static_cast<std::size_t>(d + kLargestDifference)]; }
+
+// About 1.6 classes an octave: the least activities at which
+// ceil(1.6 log2(1 + a)) reaches 2, 3, ... 15 start classes 1 to 14.
+inline constexpr unsigned kStarts[kPeelActivityModels - 1] = {1, 2, 3, 5, 8, 13, 20, 32, 49, 76, 117, 181, 279, 430};
+constexpr int ActivityClass(unsigned a) {
+    int k = 0;
+    while (k < kPeelActivityModels - 1 && a >= kStarts[k]) ++k;
+    return k;
+}
+// Looked up below the last start, for the same reason.
+inline constexpr std::array<std::uint8_t, kStarts[kPeelActivityModels - 2]> kActivities = [] {
+    std::array<std::uint8_t, kStarts[kPeelActivityModels - 2]> t{};
+    for (unsigned a = 0; a < t.size(); ++a) t[a] = static_cast<std::uint8_t>(ActivityClass(a));
+    return t;
+}();
+inline int ActivityModel(unsigned a) { return a < kActivities.size() ? kActivities[a] : kPeelActivityModels - 1; }
+
+}  // namespace peel_classes
 
 class PeelPrediction {
 public:
-    static constexpr int kActivityModels = 15;
+    static constexpr int kActivityModels = kPeelActivityModels;
     static constexpr int kModels = kActivityModels + 1;  // the last for a pixel without W and N
 
     struct Choice {
@@ -85,19 +126,35 @@ public:
 
     Choice next(long pixel) const {
         const int x = static_cast<int>(pixel % width_), y = static_cast<int>(pixel / width_);
+        // Two pixels from every edge, no neighbour read needs its bounds checked.
+        if (x >= 2 && y >= 2 && x + 2 < width_ && y + 2 < height_) return nextAt<true>(pixel, x, y);
+        return nextAt<false>(pixel, x, y);
+    }
+
+    void known(long pixel) { known_[static_cast<std::size_t>(pixel)] = 1; }
+
+private:
+    template <bool kInside>
+    Choice nextAt(long pixel, int x, int y) const {
+        // The neighbour (a, b) pixels away: known, its value, or `otherwise`.
+        const auto K = [&](int a, int b) {
+            if constexpr (kInside) return known_[static_cast<std::size_t>(pixel + static_cast<long>(b) * width_ + a)] != 0;
+            else return Known(x + a, y + b);
+        };
+        const auto A = [&](int a, int b) { return pixels_[pixel + static_cast<long>(b) * width_ + a]; };
+        const auto O = [&](int a, int b, int otherwise) { return K(a, b) ? A(a, b) : otherwise; };
         // The orientation whose W and N (4 each), NW (2) and NE (1) are most known.
         int dx = -1, dy = -1, best = -1;
         for (int o = 0; o < 4; ++o) {
             const int ox = (o & 1) ? 1 : -1, oy = (o & 2) ? 1 : -1;
-            const int score = 4 * Known(x + ox, y) + 4 * Known(x, y + oy) + 2 * Known(x + ox, y + oy) +
-                              Known(x - ox, y + oy);
+            const int score = 4 * K(ox, 0) + 4 * K(0, oy) + 2 * K(ox, oy) + K(-ox, oy);
             if (score > best) {
                 best = score;
                 dx = ox;
                 dy = oy;
             }
         }
-        const bool w = Known(x + dx, y), n = Known(x, y + dy);
+        const bool w = K(dx, 0), n = K(0, dy);
         Choice c;
         c.model = kModels - 1;
         if (!w && !n) {
@@ -105,15 +162,15 @@ public:
             return c;
         }
         if (!w || !n) {
-            c.prediction = w ? At(x + dx, y) : At(x, y + dy);
+            c.prediction = w ? A(dx, 0) : A(0, dy);
             return c;
         }
-        const int W = At(x + dx, y), N = At(x, y + dy);
-        const int NW = Or(x + dx, y + dy, (W + N) / 2), NE = Or(x - dx, y + dy, N);
-        const int WW = Or(x + 2 * dx, y, W), NN = Or(x, y + 2 * dy, N);
+        const int W = A(dx, 0), N = A(0, dy);
+        const int NW = O(dx, dy, (W + N) / 2), NE = O(-dx, dy, N);
+        const int WW = O(2 * dx, 0, W), NN = O(0, 2 * dy, N);
         const int high = std::max(W, N), low = std::min(W, N);
         const int med = NW >= high ? low : NW <= low ? high : W + N - NW;
-        const int context = 81 * Gradient(NE - N) + 9 * Gradient(N - NW) + Gradient(NW - W);
+        const int context = 81 * peel_classes::Gradient(NE - N) + 9 * peel_classes::Gradient(N - NW) + peel_classes::Gradient(NW - W);
         c.flip = context < 0;
         // The flat context (every gradient 0) keeps MED as it is: a correction
         // learnt there cost smooth images more than it saved (moon 1.256 bpp
@@ -127,13 +184,10 @@ public:
         // The context's mean error size, weighed 16 to 1 against the
         // gradients: it tells the size of this one's best (corpus mean 3.652
         // bpp on the gradients alone, 3.634 so).
-        c.model = ActivityModel((activity + static_cast<unsigned>(16 * bias.absSum / bias.count)) / 4);
+        c.model = peel_classes::ActivityModel((activity + static_cast<unsigned>(16 * bias.absSum / bias.count)) / 4);
         return c;
     }
 
-    void known(long pixel) { known_[static_cast<std::size_t>(pixel)] = 1; }
-
-private:
     static constexpr int kBiasContexts = 365;
     static constexpr int kBiasWindow = 64;
     struct Bias {
@@ -143,34 +197,10 @@ private:
         int correction = 0;
     };
 
-    // JPEG-LS's classes of a gradient for 8-bit samples (thresholds 3, 7, 21).
-    static int Gradient(int d) {
-        if (d <= -21) return -4;
-        if (d <= -7) return -3;
-        if (d <= -3) return -2;
-        if (d < 0) return -1;
-        if (d == 0) return 0;
-        if (d < 3) return 1;
-        if (d < 7) return 2;
-        if (d < 21) return 3;
-        return 4;
-    }
-
-    // About 1.6 classes an octave: the least activities at which
-    // ceil(1.6 log2(1 + a)) reaches 2, 3, ... 15 start classes 1 to 14.
-    static int ActivityModel(unsigned a) {
-        static constexpr unsigned kStarts[kActivityModels - 1] = {1,  2,  3,  5,   8,   13,  20,
-                                                                  32, 49, 76, 117, 181, 279, 430};
-        int k = 0;
-        while (k < kActivityModels - 1 && a >= kStarts[k]) ++k;
-        return k;
-    }
 
     bool Known(int x, int y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_ && known_[static_cast<std::size_t>(y) * width_ + x];
     }
-    int At(int x, int y) const { return pixels_[static_cast<long>(y) * width_ + x]; }
-    int Or(int x, int y, int otherwise) const { return Known(x, y) ? At(x, y) : otherwise; }
 
     const int* pixels_;
     int width_;
