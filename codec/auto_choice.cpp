@@ -175,8 +175,8 @@ std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojett
 }
 
 // The peel order, which has no coder of the list to name; its N is the
-// one given, or kAutoPeelProjections.
-int PeelProjections(const AutoLimits& limits) { return limits.N > 0 ? limits.N : kAutoPeelProjections; }
+// one given, or kDefaultPeelProjections.
+int PeelProjections(const AutoLimits& limits) { return limits.N > 0 ? limits.N : kDefaultPeelProjections; }
 
 Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, const AutoLimits& limits) {
     Trial t;

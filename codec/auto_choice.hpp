@@ -40,11 +40,6 @@ struct AutoChoice {
     bool peelOrder = false;  // the peel order's file at request.N, whose coder is then not read
 };
 
-// The peel order's N in the choice when the caller leaves N free: N = 1 to 8
-// gave files within 0.3 % of one another on natural images, N = 2 among the
-// smallest (and the fewest projections that are more than the raster itself).
-inline constexpr int kAutoPeelProjections = 2;
-
 // The settings considered for a width by height image within `limits`, in
 // the order ties are broken; the first is the one whose file is always coded
 // when the peel order is not tried.

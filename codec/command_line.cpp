@@ -171,9 +171,6 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     return r;
 }
 
-// The peel order's N when -n does not give it.
-constexpr int kDefaultPeelProjections = 2;
-
 // What the encoder would refuse for the image's size and maximum value.
 void CheckArguments(const Arguments& a, int width, int height, int maxval) {
     if (a.peel) {

@@ -9,6 +9,7 @@
 #include "codec/auto_choice.hpp"
 #include "codec/codec.hpp"
 #include "codec/container.hpp"
+#include "codec/peel_order_file.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
@@ -32,10 +33,15 @@ std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, 
             Fatal("ERROR: mode names a single-pass coder's mode and rounds ctxcodec's rounds: give one of them.\n");
         return codec::EncodeAuto(std::move(p.values), p.width, p.height, maxval, limits).file;
     }
+    if (coder == "peel") {
+        if (rounds > 0 || mode >= 0) Fatal("ERROR: peel takes n alone, not a mode or rounds.\n");
+        return codec::EncodePeelOrder(p.values.data(), p.width, p.height, n > 0 ? n : codec::kDefaultPeelProjections,
+                                      maxval);
+    }
     mojette::CoderRequest r;
     if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
         Fatal("ERROR: the coded file takes coder 'auto' or a coder that writes a file (ctxcodec, gapcode, "
-              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2), not '%s'.\n",
+              "caliccode, dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2) or 'peel', not '%s'.\n",
               coder.c_str());
     const bool takesRounds = mojette::TakesRounds(r.coder);
     if (takesRounds && mode >= 0) Fatal("ERROR: %s takes rounds=R, not a mode.\n", coder.c_str());

@@ -134,14 +134,15 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
 
     image:  a 2-D integer array of grey levels 0 to maxval (at most 255).
     coder:  the coder of the file, as the encoder takes it: 'auto' (its
-            default: ctxcodec at N = 2 and 3 over one round and every
-            single-pass coder, INTRA and INTER, at N = 2, weighed by their
-            coded bits on the image's centre, and the smallest of the files
-            coded of those that may win kept; n, rounds and mode fix what
-            they name), or
+            default: the peel order at N = 2, ctxcodec at N = 2 and 3 over
+            one round and every single-pass coder, INTRA and INTER, at
+            N = 2, weighed by their coded bits on the image's centre, and
+            the smallest of the files coded of those that may win kept; n,
+            rounds and mode fix what they name), or
             'ctxcodec', 'gapcode', 'caliccode', 'dpcm3code', 'lococode',
             'lococode2', 'stcode', 'stdcode', 'ctxcode', 'ctxrounds',
-            'ctxrounds2'.
+            'ctxrounds2', or 'peel' (each pixel in the order the inverse
+            projection takes it; n alone, 1 to 64, 2 by default).
     n, rounds: the number of projections (8 by default for a named coder)
             and the rounds of ctxcodec, ctxrounds and ctxrounds2 (2 by default).
     mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.

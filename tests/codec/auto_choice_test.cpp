@@ -42,7 +42,7 @@ std::optional<std::size_t> PeelFile(const TestImage& image, const AutoLimits& li
     if (limits.mode >= 0 || limits.rounds > 0) return std::nullopt;
     try {
         return codec::EncodePeelOrder(image.pixels.data(), image.width, image.height,
-                                      limits.N > 0 ? limits.N : codec::kAutoPeelProjections, image.maxval)
+                                      limits.N > 0 ? limits.N : codec::kDefaultPeelProjections, image.maxval)
             .size();
     } catch (const FatalError&) {
         return std::nullopt;

@@ -41,6 +41,9 @@ def test_bytes_equal_mojette_encode(programs, crop, tmp_path):
     assert (tmp_path / "auto.mjc").read_bytes() == mojette.encode(crop)
     programs.run("mojette-encode", image, tmp_path / "gap.mjc", "--coder", "gapcode", "--mode", "inter", "-n", 3)
     assert (tmp_path / "gap.mjc").read_bytes() == mojette.encode(crop, coder="gapcode", mode="inter", n=3)
+    programs.run("mojette-encode", image, tmp_path / "peel.mjc", "--coder", "peel", "-n", 3)
+    assert (tmp_path / "peel.mjc").read_bytes() == mojette.encode(crop, coder="peel", n=3)
+    assert np.array_equal(mojette.decode(mojette.encode(crop, coder="peel")), crop)
 
 
 def test_views_code_as_their_copies(camera):
@@ -53,6 +56,8 @@ def test_views_code_as_their_copies(camera):
 def test_refusals(crop):
     with pytest.raises(mojette.Error, match=r"^ERROR: the coded file takes coder 'auto' or a coder that writes a file"):
         mojette.encode(crop, coder="avgcode")
+    with pytest.raises(mojette.Error, match=r"^ERROR: peel takes n alone, not a mode or rounds"):
+        mojette.encode(crop, coder="peel", mode="intra")
     with pytest.raises(mojette.Error, match=r"^ERROR: stcode codes INTER only when"):
         mojette.encode(crop, coder="stcode", mode="inter", n=7)
     data = mojette.encode(crop, n=4)
