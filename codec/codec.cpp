@@ -63,12 +63,8 @@ std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int he
         Fatal("ERROR: %zu pixels given for a %d by %d image.\n", pixels.size(), width, height);
     CheckGreyLevels(pixels.data(), count, maxval);
 
-    FileHeader header;
-    header.width = width;
-    header.height = height;
-    header.maxval = maxval;
-    header.N = N;
-    header.rounds = rounds;
+    // Its count of stream ints once they are had.
+    FileHeader header = HeaderOf(kCtxcodecCoder, kInterMode, width, height, maxval, N, rounds, 0);
     // Taken before the coder takes the pixels over.
     header.samplesCrc = SamplesCrc(pixels.data(), count);
     ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(std::move(pixels), width, height, N, rounds);

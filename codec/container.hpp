@@ -47,6 +47,22 @@ struct FileHeader {
     std::uint32_t codedCrc = 0;  // of the coded bytes after the header
 };
 
+// The header of a coder's file of a width by height image; the sizes and
+// checksums of its coded bytes are the container's to fill.
+inline FileHeader HeaderOf(int coder, int mode, int width, int height, int maxval, int N, int rounds,
+                           std::uint64_t streamInts) {
+    FileHeader h;
+    h.coder = coder;
+    h.mode = mode;
+    h.width = width;
+    h.height = height;
+    h.maxval = maxval;
+    h.N = N;
+    h.rounds = rounds;
+    h.streamInts = streamInts;
+    return h;
+}
+
 // Writes the 48 header bytes in the header's version, its own checksum last.
 void WriteHeader(const FileHeader& header, std::uint8_t* out);
 // The whole file: `header` (its samplesCrc the caller's, SamplesCrc of the

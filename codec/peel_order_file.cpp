@@ -61,15 +61,8 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
     }
     out.finish();
 
-    FileHeader header;
-    header.coder = kPeelOrderCoder;
-    header.mode = kIntraMode;
-    header.width = width;
-    header.height = height;
-    header.maxval = maxval;
-    header.N = N;
-    header.rounds = 0;
-    header.streamInts = static_cast<std::uint64_t>(count);
+    const FileHeader header =
+        HeaderOf(kPeelOrderCoder, kIntraMode, width, height, maxval, N, 0, static_cast<std::uint64_t>(count));
     std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
     // The decoder's checks, so that no file is written that it would refuse.
     ReadHeader(file.data(), file.size());

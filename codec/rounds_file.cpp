@@ -267,16 +267,9 @@ struct Coded {
 
 std::vector<std::uint8_t> RoundsFile(int coder, const int* pixels, int width, int height, int N, int rounds,
                                      int maxval, const Coded& coded, EncodeFigures* figures) {
-    FileHeader header;
-    header.coder = coder;
-    header.mode = kInterMode;
-    header.width = width;
-    header.height = height;
-    header.maxval = maxval;
-    header.N = N;
-    header.rounds = rounds;
+    FileHeader header =
+        HeaderOf(coder, kInterMode, width, height, maxval, N, rounds, static_cast<std::uint64_t>(coded.symbols));
     header.onSide = height > width;
-    header.streamInts = static_cast<std::uint64_t>(coded.symbols);
     std::vector<std::uint8_t> file = ContainerFile(header, pixels, static_cast<long>(width) * height, coded.bytes);
     if (!DecodesTo(file, pixels))
         Fatal("ERROR: %s N = %d over %d rounds cannot code this %d by %d image into a file: its prediction "

@@ -274,15 +274,8 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
     const long ints = StreamInts(layout, kFormatVersion) + (static_cast<long>(side.size()) - layout.sideCells) +
                       (layout.choices ? 1 : 0);
 
-    FileHeader header;
-    header.coder = CoderIdOf(coder);
-    header.mode = mode;
-    header.width = width;
-    header.height = height;
-    header.maxval = maxval;
-    header.N = N;
-    header.rounds = 0;
-    header.streamInts = static_cast<std::uint64_t>(ints);
+    const FileHeader header =
+        HeaderOf(CoderIdOf(coder), mode, width, height, maxval, N, 0, static_cast<std::uint64_t>(ints));
     std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
 
     // The decoder's own run, so that no file is written that it would not
