@@ -1,10 +1,15 @@
 #include "codec/peel_order_file.hpp"
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 #include "codec/peel_prediction.hpp"
 #include "codec/residual_coder.hpp"
 #include "lib/fatal.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
+#include "parallel/threads.hpp"
 #include "single/arguments.hpp"
 #include "single/directions.hpp"
 
@@ -13,18 +18,74 @@ namespace codec {
 namespace {
 
 // The order in which the inverse takes the pixels of the image from its N
-// projections; every pixel, since the directions' p sum to at least P.
-std::vector<int> PixelOrder(int width, int height, int N) {
-    const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, width, N);
-    std::vector<ProjParam> proj(static_cast<std::size_t>(N));
-    MojetteProjectionPARAM(proj.data(), N, directions.data(), width, height);
-    std::vector<int> order(static_cast<std::size_t>(width) * height);
-    const long taken = PeelOrder(order.data(), N, proj.data(), width, height);
-    if (taken != static_cast<long>(order.size()))
-        Fatal("ERROR: the inverse takes %ld of the %zu pixels of a %d by %d image from N = %d projections.\n", taken,
-              order.size(), width, height, N);
-    return order;
-}
+// projections (every pixel, since the directions' p sum to at least P),
+// worked out on a thread of its own while the coder or decoder, which only
+// follows it, takes the pixels known so far: the same order either way.
+class PixelOrder {
+public:
+    PixelOrder(int width, int height, int N)
+        : order_(static_cast<std::size_t>(width) * height), width_(width), height_(height), N_(N) {
+        const std::vector<int> directions = single::MakeDirections(single::DirectionSet::Consecutive, width, N);
+        proj_.resize(static_cast<std::size_t>(N));
+        MojetteProjectionPARAM(proj_.data(), N, directions.data(), width, height);
+        if (parallel::ThreadCount() > 1) {
+            worker_ = std::thread([this, width, height, N] { work(width, height, N); });
+        } else {
+            work(width, height, N);
+        }
+    }
+    ~PixelOrder() {
+        if (worker_.joinable()) worker_.join();
+    }
+    PixelOrder(const PixelOrder&) = delete;
+    PixelOrder& operator=(const PixelOrder&) = delete;
+
+    long size() const { return static_cast<long>(order_.size()); }
+
+    // The k-th pixel taken, once it is known; -1 when the inverse ends before it.
+    int at(long k) {
+        if (k >= known_) {
+            while ((known_ = published_.load(std::memory_order_acquire)) <= k) {
+                if (done_.load(std::memory_order_acquire)) {
+                    known_ = published_.load(std::memory_order_acquire);
+                    if (known_ <= k) return -1;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+        }
+        return order_[static_cast<std::size_t>(k)];
+    }
+
+    // Once every pixel is had: the inverse's own refusal, or that it left pixels out.
+    void check() {
+        if (worker_.joinable()) worker_.join();
+        if (failure_) std::rethrow_exception(failure_);
+        if (taken_ != size())
+            Fatal("ERROR: the inverse takes %ld of the %zu pixels of a %d by %d image from N = %d projections.\n",
+                  taken_, order_.size(), width_, height_, N_);
+    }
+
+private:
+    void work(int width, int height, int N) {
+        try {
+            taken_ = PeelOrder(order_.data(), N, proj_.data(), width, height, &published_);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        done_.store(true, std::memory_order_release);
+    }
+
+    std::vector<int> order_;
+    int width_, height_, N_;
+    std::vector<ProjParam> proj_;
+    std::atomic<long> published_{0};
+    std::atomic<bool> done_{false};
+    long known_ = 0;
+    long taken_ = 0;
+    std::exception_ptr failure_;
+    std::thread worker_;
+};
 
 }  // namespace
 
@@ -46,19 +107,22 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
         if (pixels[k] < 0 || pixels[k] > maxval)
             Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
 
-    const std::vector<int> order = PixelOrder(width, height, N);
+    PixelOrder order(width, height, N);
     std::vector<std::uint8_t> coded;
     // The most a pixel can take, so that the loop never grows the bytes: only
     // the pages written cost memory.
     coded.reserve(static_cast<std::size_t>(count) * kMostResidualBytes + 64);
     ResidualEncoder out(coded, PeelPrediction::kModels);
     PeelPrediction predict(pixels, width, height, maxval);
-    for (const int pixel : order) {
+    for (long k = 0; k < order.size(); ++k) {
+        const int pixel = order.at(k);
+        if (pixel < 0) break;
         const PeelPrediction::Choice c = predict.next(pixel);
         out.put(PeelPrediction::Coded(c, pixels[pixel]), c.model);
         predict.learn(c, pixels[pixel]);
         predict.known(pixel);
     }
+    order.check();
     out.finish();
 
     const FileHeader header =
@@ -82,10 +146,12 @@ Image DecodePeelOrder(const FileHeader& h, const std::uint8_t* coded, std::size_
     image.height = h.height;
     image.maxval = h.maxval;
     image.pixels.assign(static_cast<std::size_t>(h.width) * h.height, 0);
-    const std::vector<int> order = PixelOrder(h.width, h.height, h.N);
+    PixelOrder order(h.width, h.height, h.N);
     ResidualDecoder in(coded, size, PeelPrediction::kModels);
     PeelPrediction predict(image.pixels.data(), h.width, h.height, h.maxval);
-    for (const int pixel : order) {
+    for (long k = 0; k < order.size(); ++k) {
+        const int pixel = order.at(k);
+        if (pixel < 0) break;
         const PeelPrediction::Choice c = predict.next(pixel);
         const long v = PeelPrediction::Pixel(c, in.get(c.model));
         if (v < 0 || v > h.maxval) [[unlikely]]
@@ -94,6 +160,7 @@ Image DecodePeelOrder(const FileHeader& h, const std::uint8_t* coded, std::size_
         predict.learn(c, static_cast<int>(v));
         predict.known(pixel);
     }
+    order.check();
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded pixels do not end where their bytes do.\n");
     return image;
 }

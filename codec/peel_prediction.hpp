@@ -122,7 +122,7 @@ public:
     // before it calls known()).
     PeelPrediction(const int* pixels, int width, int height, int maxval)
         : pixels_(pixels), width_(width), height_(height), maxval_(maxval), middle_((maxval + 1) / 2),
-          known_(static_cast<std::size_t>(width) * height, 0) {}
+          known_((static_cast<std::size_t>(width) * height + 63) / 64, 0) {}
 
     Choice next(long pixel) const {
         const int x = static_cast<int>(pixel % width_), y = static_cast<int>(pixel / width_);
@@ -131,14 +131,17 @@ public:
         return nextAt<false>(pixel, x, y);
     }
 
-    void known(long pixel) { known_[static_cast<std::size_t>(pixel)] = 1; }
+    void known(long pixel) {
+        const auto p = static_cast<std::size_t>(pixel);
+        known_[p >> 6] |= std::uint64_t{1} << (p & 63);
+    }
 
 private:
     template <bool kInside>
     Choice nextAt(long pixel, int x, int y) const {
         // The neighbour (a, b) pixels away: known, its value, or `otherwise`.
         const auto K = [&](int a, int b) {
-            if constexpr (kInside) return known_[static_cast<std::size_t>(pixel + static_cast<long>(b) * width_ + a)] != 0;
+            if constexpr (kInside) return IsKnown(static_cast<std::size_t>(pixel + static_cast<long>(b) * width_ + a));
             else return Known(x + a, y + b);
         };
         const auto A = [&](int a, int b) { return pixels_[pixel + static_cast<long>(b) * width_ + a]; };
@@ -198,8 +201,10 @@ private:
     };
 
 
+    bool IsKnown(std::size_t p) const { return (known_[p >> 6] >> (p & 63)) & 1; }
     bool Known(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width_ && y < height_ && known_[static_cast<std::size_t>(y) * width_ + x];
+        return x >= 0 && y >= 0 && x < width_ && y < height_ &&
+               IsKnown(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x));
     }
 
     const int* pixels_;
@@ -207,7 +212,8 @@ private:
     int height_;
     int maxval_;
     int middle_;
-    std::vector<std::uint8_t> known_;
+    // A bit a pixel, set once it is taken: an eighth of a byte's memory.
+    std::vector<std::uint64_t> known_;
     std::array<Bias, kBiasContexts> bias_{};
 };
 

@@ -1,6 +1,7 @@
 #include "lib/mojette/inverse.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstdint>
@@ -108,9 +109,12 @@ struct Rebuild {
 };
 struct WriteOrder {
     int* order;
+    std::atomic<long>* published;
     long count = 0;
     int take(long, long pixel) {
         order[count++] = static_cast<int>(pixel);
+        // Now and then, so that a reader on another thread may go on.
+        if (published && (count & 4095) == 0) published->store(count, std::memory_order_release);
         return 0;
     }
     void subtract(long, int) const {}
@@ -216,11 +220,12 @@ int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, P
     return N + Q;
 }
 
-long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q) {
+long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q, std::atomic<long>* published) {
     if (N <= 0 || P <= 0 || Q <= 0) return 0;
     const long maxBins = MaxBins(proj, N);
     CheckSlots(proj, N, maxBins, P, Q);
-    WriteOrder write{order};
+    WriteOrder write{order, published};
     PeelAll(write, N, maxBins, proj, P, Q);
+    if (published) published->store(write.count, std::memory_order_release);
     return write.count;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Inverse Mojette projection for direction sets whose q are all 1.
+#include <atomic>
+
 #include "lib/line_sink.hpp"
 #include "lib/mojette/projection.hpp"
 
@@ -22,5 +24,7 @@ int InvMojetteProjectConstQ(int* image, int* projections, int N, long maxBins, P
 // (MojetteProjectionPARAM's records, q = 1, slots of MaxBins bins): what a
 // coder that codes each pixel as the inverse reaches it follows. Writes
 // the reachable pixels to `order` (room for P*Q) and returns their count,
-// P*Q for a set that rebuilds the image.
-long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q);
+// P*Q for a set that rebuilds the image. `published`, when given, receives
+// (release) the count of pixels written so far now and then, and the whole
+// count at the end, for a reader on another thread.
+long PeelOrder(int* order, int N, const ProjParam* proj, int P, int Q, std::atomic<long>* published = nullptr);
