@@ -12,6 +12,7 @@
 #include "lib/fatal.hpp"
 #include "lib/mojette/inverse.hpp"
 #include "lib/mojette/projection.hpp"
+#include "parallel/threads.hpp"
 #include "single/directions.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
@@ -58,6 +59,21 @@ TEST(PeelOrderFile, EveryImageAndNDecodesToTheImage) {
             EXPECT_EQ(decoded.maxval, image.maxval);
             EXPECT_EQ(decoded.pixels, image.pixels);
         }
+    }
+}
+
+// The order is worked out beside the coder and decoder when there are
+// threads to spare: the same file, decoded the same, on any count (an image
+// of more pixels than the inverse publishes at a time).
+TEST(PeelOrderFile, TheSameFileOnEveryThreadCount) {
+    const TestImage image = codec_testing::CameraCrop(0, 0, 300, 200);
+    std::vector<std::uint8_t> first;
+    for (const int threads : {1, 2, 4}) {
+        const parallel::ScopedThreadCount count(threads);
+        const std::vector<std::uint8_t> file = FileOf(image, 3);
+        if (first.empty()) first = file;
+        EXPECT_EQ(file, first) << threads << " threads";
+        EXPECT_EQ(codec::DecodeImage(first).pixels, image.pixels) << threads << " threads";
     }
 }
 
