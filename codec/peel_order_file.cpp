@@ -29,9 +29,9 @@ public:
         proj_.resize(static_cast<std::size_t>(N));
         MojetteProjectionPARAM(proj_.data(), N, directions.data(), width, height);
         if (parallel::ThreadCount() > 1) {
-            worker_ = std::thread([this, width, height, N] { work(width, height, N); });
+            worker_ = std::thread([this] { work(); });
         } else {
-            work(width, height, N);
+            work();
         }
     }
     ~PixelOrder() {
@@ -67,9 +67,9 @@ public:
     }
 
 private:
-    void work(int width, int height, int N) {
+    void work() {
         try {
-            taken_ = PeelOrder(order_.data(), N, proj_.data(), width, height, &published_);
+            taken_ = PeelOrder(order_.data(), N_, proj_.data(), width_, height_, &published_);
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -103,9 +103,7 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
                                           EncodeFigures* figures) {
     CheckPeelOrderArguments(width, height, N, maxval);
     const long count = static_cast<long>(width) * height;
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
+    CheckGreyLevels(pixels, count, maxval);
 
     PixelOrder order(width, height, N);
     std::vector<std::uint8_t> coded;

@@ -248,13 +248,6 @@ std::vector<ctxrounds2::RoundValues> DecodeRounds2Values(const std::uint8_t* cod
     return rounds;
 }
 
-// The pixels a multi-round coder takes: grey levels 0 .. maxval.
-void CheckPixels(const int* pixels, long count, int maxval) {
-    for (long k = 0; k < count; ++k)
-        if (pixels[k] < 0 || pixels[k] > maxval)
-            Fatal("ERROR: pixel %ld holds grey level %d, outside 0 to the maximum value %d.\n", k, pixels[k], maxval);
-}
-
 // What both encoders do once their rounds are coded: the container, the
 // decoder's own run (so that no file is written that it would not
 // rebuild), and the figures.
@@ -320,7 +313,7 @@ void CheckCtxroundsArguments(int width, int height, int N, int rounds, int maxva
 std::vector<std::uint8_t> EncodeCtxrounds(const int* pixels, int width, int height, int N, int rounds, int maxval,
                                           EncodeFigures* figures) {
     CheckCtxroundsArguments(width, height, N, rounds, maxval);
-    CheckPixels(pixels, static_cast<long>(width) * height, maxval);
+    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
     const ctxrounds::EncodedStream stream = ctxrounds::EncodeStream(pixels, width, height, N, rounds);
     const std::vector<RoundGeometry> plan = ctxrounds::PlanRounds(width, height, N, rounds);
     Coded coded;
@@ -339,7 +332,7 @@ Image DecodeCtxrounds(const FileHeader& h, const std::uint8_t* coded, std::size_
 std::vector<std::uint8_t> EncodeCtxrounds2(const int* pixels, int width, int height, int N, int rounds, int maxval,
                                            EncodeFigures* figures) {
     CheckCtxroundsArguments(width, height, N, rounds, maxval, "ctxrounds2");
-    CheckPixels(pixels, static_cast<long>(width) * height, maxval);
+    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
     Coded coded;
     const std::vector<ctxrounds2::RoundValues> values =
         ctxrounds2::EncodeRounds(pixels, width, height, N, rounds, &coded.estimateBits);
