@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "codec/residual_coder.hpp"
-#include "codec/residual_contexts.hpp"
+#include "codec/residual_activity.hpp"
 #include "context/rounds_stream.hpp"
 #include "lib/fatal.hpp"
 #include "lib/stats/entropy.hpp"
@@ -60,6 +60,15 @@ SymbolRange SymbolsOf(const std::vector<RoundGeometry>& plan) {
     return range;
 }
 
+// A raster's codes (row length n), each coded as itself under the activity
+// of the two before it; and back.
+void PutCodes(ResidualEncoder& out, const int* codes, long count, int n) {
+    for (long b = 0; b < count; ++b) out.put(Unfolded(codes[b]), ActivityContext(codes, b, n));
+}
+void GetCodes(ResidualDecoder& in, int* codes, long count, int n) {
+    for (long b = 0; b < count; ++b) codes[b] = Folded(in.get(ActivityContext(codes, b, n)));
+}
+
 // A list of increasing places: its count, then each place's gap from the one before.
 long PutPlaces(ResidualEncoder& out, const std::vector<long>& places) {
     out.put(static_cast<int>(places.size()), kCountContext);
@@ -112,7 +121,7 @@ std::vector<std::uint8_t> EncodeRounds(const std::vector<RoundData>& rounds, con
         ForEachProjection(round, final, [&](int i) {
             const int* codes = data.codes.data() + round.codesAt(i);
             const int n = round.geometry.params[i].p;
-            for (long b = 0; b < round.cells[i]; ++b) out.put(Unfolded(codes[b]), ActivityContext(codes, b, n));
+            PutCodes(out, codes, round.cells[i], n);
             *symbols += round.cells[i];
         });
     }
@@ -139,7 +148,7 @@ std::vector<RoundData> DecodeValues(const std::uint8_t* coded, std::size_t size,
         ForEachProjection(round, final, [&](int i) {
             int* codes = data.codes.data() + round.codesAt(i);
             const int n = round.geometry.params[i].p;
-            for (long b = 0; b < round.cells[i]; ++b) codes[b] = Folded(in.get(ActivityContext(codes, b, n)));
+            GetCodes(in, codes, round.cells[i], n);
             decoded += round.cells[i];
         });
     }
@@ -212,7 +221,7 @@ std::vector<std::uint8_t> EncodeRounds2(const std::vector<ctxrounds2::RoundValue
                                         v.outside.below.size() + v.outside.above.size());
         ForEachCodedProjection(plan[r], r == L - 1, [&](long at, long bins, int n) {
             const int* codes = v.codes.data() + at;
-            for (long b = 0; b < bins; ++b) out.put(Unfolded(codes[b]), ActivityContext(codes, b, n));
+            PutCodes(out, codes, bins, n);
             *symbols += bins;
         });
     }
@@ -238,7 +247,7 @@ std::vector<ctxrounds2::RoundValues> DecodeRounds2Values(const std::uint8_t* cod
         v.codes.assign(static_cast<std::size_t>(c.codes), 0);
         ForEachCodedProjection(plan[r], r == L - 1, [&](long at, long bins, int n) {
             int* codes = v.codes.data() + at;
-            for (long b = 0; b < bins; ++b) codes[b] = Folded(in.get(ActivityContext(codes, b, n)));
+            GetCodes(in, codes, bins, n);
             decoded += bins;
         });
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codec/crc32.hpp"
-#include "codec/residual_contexts.hpp"
+#include "codec/residual_activity.hpp"
 #include "codec/residual_coder.hpp"
 #include "codec/residual_context.hpp"
 #include "coders/coder_call.hpp"
@@ -17,7 +17,7 @@ namespace {
 using mojette::Coder;
 
 // Version 2's contexts of the residual coder: the activity contexts
-// (codec/residual_contexts.hpp), one of its own for the side cells and one
+// (codec/residual_activity.hpp), one of its own for the side cells and one
 // for the choices of a coder whose residuals may leave a value open.
 constexpr int kSideContext = kActivityContexts;
 constexpr int kChoiceContext = kActivityContexts + 1;
