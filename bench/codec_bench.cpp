@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/best_seconds.hpp"
 #include "bench/program_runs.hpp"
 #include "codec/codec.hpp"
 #include "context/codec_stream.hpp"
@@ -21,17 +22,7 @@ namespace {
 constexpr int kN = 8;
 constexpr int kRounds = 2;
 
-template <typename Body>
-double BestSeconds(Body&& body) {
-    body();  // warm-up
-    double best = 1e30;
-    for (int trial = 0; trial < 3; ++trial) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
+using bench::BestSeconds;
 
 struct Row {
     std::string name;

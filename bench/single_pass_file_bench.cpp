@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/best_seconds.hpp"
 #include "codec/codec.hpp"
 #include "codec/single_pass_file.hpp"
 #include "coders/coder_call.hpp"
@@ -17,17 +18,7 @@
 
 namespace {
 
-template <typename Body>
-double BestSeconds(Body&& body) {
-    body();  // warm-up
-    double best = 1e30;
-    for (int trial = 0; trial < 3; ++trial) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
+using bench::BestSeconds;
 
 }  // namespace
 
