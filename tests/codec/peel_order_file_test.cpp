@@ -14,6 +14,7 @@
 #include "lib/mojette/projection.hpp"
 #include "parallel/threads.hpp"
 #include "single/directions.hpp"
+#include "tests/codec/damage.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
 
@@ -107,47 +108,18 @@ TEST(PeelOrderFile, EachPixelIsTheLastUnknownOfOneOfItsBins) {
     }
 }
 
-void ExpectRefusedWithOneLine(const std::vector<std::uint8_t>& bytes, const std::string& what) {
-    const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
-    EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << what << ": " << message;
-}
-
-// A damaged file that still decodes must decode to the image itself (a
-// change the range coder's last bytes absorb); any other is refused.
-void ExpectRefusedOrTheImage(const std::vector<std::uint8_t>& bytes, const TestImage& image, const std::string& what) {
-    try {
-        if (codec::DecodeImage(bytes).pixels == image.pixels) return;
-        ADD_FAILURE() << what << " decoded to another image";
-    } catch (const FatalError&) {
-        ExpectRefusedWithOneLine(bytes, what);
-    }
-}
-
 TEST(PeelOrderFile, DamagedFilesAreRefusedWithOneLine) {
     const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
     const std::vector<std::uint8_t> file = FileOf(image, 3);
-    for (std::size_t size = 0; size < file.size(); size += 5)
-        ExpectRefusedWithOneLine(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(size)),
-                                 "cut to " + std::to_string(size));
-    for (std::size_t at = codec::kHeaderBytes; at < file.size(); at += 2) {
-        for (const int flip : {1, 0x80}) {
-            std::vector<std::uint8_t> changed = file;
-            changed[at] = static_cast<std::uint8_t>(changed[at] ^ flip);
-            codec::SealFile(changed.data(), changed.size());
-            ExpectRefusedOrTheImage(changed, image, "byte " + std::to_string(at) + " ^ " + std::to_string(flip));
-        }
-    }
+    codec_testing::ExpectCutsAndFlipsRefused(file, image.pixels, 5, 2);
     // Header fields changed over the same bytes: N, rounds, mode, coder, size.
     const struct {
         std::size_t at;
         std::uint8_t value;
     } fields[] = {{6, 2}, {6, 0}, {6, 65}, {7, 1}, {19, 1}, {18, 1}, {18, 0}, {18, 12}, {8, 31}, {12, 1}};
     for (const auto& f : fields) {
-        std::vector<std::uint8_t> other = file;
-        other[f.at] = f.value;
-        codec::SealFile(other.data(), other.size());
-        ExpectRefusedOrTheImage(other, image, "byte " + std::to_string(f.at) + " = " + std::to_string(f.value));
+        codec_testing::ExpectRefusedOrTheImage(codec_testing::Resealed(file, f.at, f.value), image.pixels,
+                                               "byte " + std::to_string(f.at) + " = " + std::to_string(f.value));
     }
 }
 

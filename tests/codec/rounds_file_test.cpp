@@ -14,6 +14,7 @@
 #include "coders/coder_call.hpp"
 #include "context/rounds_stream.hpp"
 #include "lib/fatal.hpp"
+#include "tests/codec/damage.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
 
@@ -149,28 +150,7 @@ TEST(CtxroundsFile, DamagedFilesAreRefusedWithOneLine) {
     for (const Coder coder : kRoundsCoders) {
     SCOPED_TRACE(mojette::CoderName(coder));
     const std::vector<std::uint8_t> file = FileOf(coder, image, 3, 2);
-    auto expectRefused = [&](const std::vector<std::uint8_t>& bytes, const std::string& what) {
-        const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
-        EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;
-        EXPECT_EQ(message.find('\n'), message.size() - 1) << what << ": " << message;
-    };
-    for (std::size_t size = 0; size < file.size(); size += 5)
-        expectRefused(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(size)),
-                      "cut to " + std::to_string(size));
-    for (std::size_t at = codec::kHeaderBytes; at < file.size(); at += 2) {
-        for (const int flip : {1, 0x80}) {
-            std::vector<std::uint8_t> changed = file;
-            changed[at] = static_cast<std::uint8_t>(changed[at] ^ flip);
-            codec::SealFile(changed.data(), changed.size());
-            // A change that the range coder's last bytes absorb may decode to the image itself.
-            try {
-                if (codec::DecodeImage(changed).pixels == image.pixels) continue;
-                ADD_FAILURE() << "byte " << at << " ^ " << flip << " decoded to another image";
-            } catch (const FatalError&) {
-                expectRefused(changed, "byte " + std::to_string(at));
-            }
-        }
-    }
+    codec_testing::ExpectCutsAndFlipsRefused(file, image.pixels, 5, 2);
     // Header fields of another file over the same bytes: rounds, N, mode, coder.
     struct Field {
         std::size_t at;
@@ -178,16 +158,8 @@ TEST(CtxroundsFile, DamagedFilesAreRefusedWithOneLine) {
     };
     for (const Field f : {Field{7, 1}, Field{7, 0}, Field{7, 21}, Field{6, 2}, Field{6, 20}, Field{19, 0}, Field{18, 0},
                           Field{18, 4}, Field{18, 9}, Field{18, 10}, Field{20, 5}}) {
-        std::vector<std::uint8_t> other = file;
-        other[f.at] = static_cast<std::uint8_t>(f.value);
-        codec::SealFile(other.data(), other.size());
-        const std::string what = "byte " + std::to_string(f.at) + " = " + std::to_string(f.value);
-        try {
-            if (codec::DecodeImage(other).pixels == image.pixels) continue;
-            ADD_FAILURE() << what << " decoded to another image";
-        } catch (const FatalError&) {
-            expectRefused(other, what);
-        }
+        codec_testing::ExpectRefusedOrTheImage(codec_testing::Resealed(file, f.at, f.value), image.pixels,
+                                               "byte " + std::to_string(f.at) + " = " + std::to_string(f.value));
     }
     }
 }

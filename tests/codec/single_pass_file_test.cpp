@@ -12,6 +12,7 @@
 #include "coders/coder_call.hpp"
 #include "lib/fatal.hpp"
 #include "single/directions.hpp"
+#include "tests/codec/damage.hpp"
 #include "tests/codec/images.hpp"
 #include "tests/support/support.hpp"
 
@@ -135,40 +136,12 @@ TEST(SinglePassFile, DamagedFilesOfEveryCoderAreRefusedWithOneLine) {
         const int N = Takes(c.coder, c.mode, image, 4) ? 4 : 2;
         SCOPED_TRACE(Case(c.coder, c.mode, N, image));
         const std::vector<std::uint8_t> file = FileOf(c, image, N);
-        auto expectRefused = [&](std::vector<std::uint8_t> bytes, const std::string& what) {
-            const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(bytes); });
-            EXPECT_EQ(message.rfind("ERROR: ", 0), 0u) << what << ": " << message;
-            EXPECT_EQ(message.find('\n'), message.size() - 1) << what << ": " << message;
-        };
-        for (std::size_t size = 0; size < file.size(); size += 7)
-            expectRefused(std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<long>(size)),
-                          "cut to " + std::to_string(size));
-        for (std::size_t at = codec::kHeaderBytes; at < file.size(); at += 3) {
-            for (const int flip : {1, 0x80}) {
-                std::vector<std::uint8_t> changed = file;
-                changed[at] = static_cast<std::uint8_t>(changed[at] ^ flip);
-                codec::SealFile(changed.data(), changed.size());
-                // A change that the range coder's last bytes absorb may decode to the image itself.
-                try {
-                    if (codec::DecodeImage(changed).pixels == image.pixels) continue;
-                    ADD_FAILURE() << "byte " << at << " ^ " << flip << " decoded to another image";
-                } catch (const FatalError&) {
-                    expectRefused(changed, "byte " + std::to_string(at));
-                }
-            }
-        }
+        codec_testing::ExpectCutsAndFlipsRefused(file, image.pixels, 7, 3);
         // A header naming another coder or mode over the same bytes.
         for (const int id : {1, 3, 7, 8}) {
-            std::vector<std::uint8_t> other = file;
-            if (other[18] == id) continue;
-            other[18] = static_cast<std::uint8_t>(id);
-            codec::SealFile(other.data(), other.size());
-            try {
-                if (codec::DecodeImage(other).pixels == image.pixels) continue;
-                ADD_FAILURE() << "coder " << id << " decoded to another image";
-            } catch (const FatalError&) {
-                expectRefused(other, "coder " + std::to_string(id));
-            }
+            if (file[18] == id) continue;
+            codec_testing::ExpectRefusedOrTheImage(codec_testing::Resealed(file, 18, id), image.pixels,
+                                                   "coder " + std::to_string(id));
         }
     }
 }
