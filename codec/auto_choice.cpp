@@ -24,16 +24,17 @@ constexpr int kFewestProjections = 2;
 
 // The pruning rule. Each setting is coded first on the image's centre
 // (its coded bits only: no container, no decoding of it again), far
-// cheaper than its file on a large image. ctxcodec N = 2's file is always
-// coded. Another setting goes on only while its bits on a sample, within
-// the sample's slack, are at most ctxcodec N = 2's there. Zeroth-order
-// estimates do not rank the coders' files: the single-pass files' residual
-// model takes 5 to 25 % off their estimates, ctxcodec's stream coder about
-// 12 %, so that a single-pass setting whose estimate was 1.5 times
-// ctxcodec's made the smallest file of one image. On the corpus of 15
-// natural images this keeps a file within 1 % of the smallest of all 16
-// settings on every image (bench/auto_choice_bench.cpp measures it;
-// measure again when a coder's file changes).
+// cheaper than its file on a large image. The peel order's file is always
+// coded where it is tried, else ctxcodec N = 2's. Another setting goes on
+// only while its bits on a sample, within the sample's slack, are at most
+// the smaller of those two's there. Zeroth-order estimates do not rank the
+// coders' files: the single-pass files' residual model takes 5 to 25 % off
+// their estimates, ctxcodec's stream coder about 12 %, so that a
+// single-pass setting whose estimate was 1.5 times ctxcodec's made the
+// smallest file of one image. On the corpus of 15 natural images this keeps
+// the smallest file of all 17 settings on every image
+// (bench/auto_choice_bench.cpp measures it; measure again when a coder's
+// file changes).
 
 // The samples: the image's centre, at most `side` pixels each way, smallest
 // first. A setting goes on to the next only while its bits on the sample,
@@ -65,8 +66,8 @@ constexpr double kLargestSinglePassPeak = 48.0 * 1024 * 1024;
 // every thread) and small ones side by side.
 constexpr double kBudgetBytes = 128.0 * 1024 * 1024;
 constexpr double kBytesPerPixel = 32.0;
-// The estimates of a sample run beside the image's own pixels and before
-// its files: a smaller budget keeps their peak below the file's (a 512 by
+// The settings coded on a sample run beside the image's own pixels and
+// before its files: a smaller budget keeps their peak below the file's (a 512 by
 // 512 sample 3 at once, about 20 MiB beside a 2048 by 2048 image's 16 MiB).
 constexpr double kSampleBudgetBytes = 24.0 * 1024 * 1024;
 
@@ -111,12 +112,13 @@ Trial Code(mojette::CoderRequest request, std::vector<int>& pixels, int maxval, 
     return t;
 }
 
-struct Estimate {
+// A setting's coded bits on a sample.
+struct SampleBits {
     bool known = false;  // false: refused at every N tried on the sample
     double bits = 0;
 };
 
-// The pixels estimates are measured on: the image, or its centre.
+// The pixels the settings are weighed on: the image, or its centre.
 struct Sample {
     const int* pixels = nullptr;
     int width = 0, height = 0;
@@ -136,7 +138,7 @@ Sample SampleOf(const int* pixels, int width, int height, int side) {
     return s;
 }
 
-Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, int attempts) {
+SampleBits BitsOn(const Sample& s, mojette::CoderRequest request, int maxval, int attempts) {
     request.P = s.width;
     request.Q = s.height;
     for (int attempt = 0; attempt < attempts; ++attempt, ++request.N) {
@@ -150,7 +152,7 @@ Estimate EstimateOn(const Sample& s, mojette::CoderRequest request, int maxval, 
 
 // task(k) for k < count, as many at once as `budget` holds for an image of
 // `pixels` (each then on one thread), or one after another on every
-// thread: a setting's file and estimate are the same on any thread count.
+// thread: a setting's file and bits are the same on any thread count.
 void SideBySide(long count, double pixels, const std::function<void(long)>& task, double budget = kBudgetBytes) {
     const int atOnce = static_cast<int>(std::max(1.0, budget / (kBytesPerPixel * pixels)));
     if (atOnce <= 1 || count <= 1) {
@@ -163,15 +165,15 @@ void SideBySide(long count, double pixels, const std::function<void(long)>& task
     });
 }
 
-// The estimates of settings `which` (the first among them) on `sample`.
-std::vector<Estimate> EstimatesOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
-                                  const std::vector<long>& which, int maxval, const AutoLimits& limits) {
-    std::vector<Estimate> estimates(which.size());
+// The bits of settings `which` on `sample`.
+std::vector<SampleBits> SettingsBitsOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
+                                       const std::vector<long>& which, int maxval, const AutoLimits& limits) {
+    std::vector<SampleBits> bits(which.size());
     SideBySide(static_cast<long>(which.size()), static_cast<double>(sample.width) * sample.height, [&](long j) {
         const mojette::CoderRequest& r = candidates[which[j]];
-        estimates[j] = EstimateOn(sample, r, maxval, Attempts(r, limits));
+        bits[j] = BitsOn(sample, r, maxval, Attempts(r, limits));
     }, kSampleBudgetBytes);
-    return estimates;
+    return bits;
 }
 
 // The peel order, which has no coder of the list to name; its N is the
@@ -192,7 +194,7 @@ Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, const 
     return t;
 }
 
-Estimate PeelBitsOn(const Sample& s, int maxval, const AutoLimits& limits) {
+SampleBits PeelBitsOn(const Sample& s, int maxval, const AutoLimits& limits) {
     try {
         EncodeFigures figures;
         EncodePeelOrder(s.pixels, s.width, s.height, PeelProjections(limits), maxval, &figures);
@@ -215,24 +217,23 @@ std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, c
     for (const SampleStep& step : kSampleSteps) {
         if (left.empty() || (step.side >= width && step.side >= height)) break;
         const Sample sample = SampleOf(pixels.data(), width, height, step.side);
-        const std::vector<Estimate> estimates = EstimatesOn(sample, candidates, left, maxval, limits);
+        const std::vector<SampleBits> bits = SettingsBitsOn(sample, candidates, left, maxval, limits);
         // The bits to beat: the first's, while it is in the running, and the peel order's.
         const bool first = left[0] == 0;
-        double reference = first && estimates[0].known ? estimates[0].bits : INFINITY;
+        double reference = first && bits[0].known ? bits[0].bits : INFINITY;
         if (peel) {
-            const Estimate own = PeelBitsOn(sample, maxval, limits);
+            const SampleBits own = PeelBitsOn(sample, maxval, limits);
             if (own.known) reference = std::min(reference, own.bits);
         }
         // A sample nothing to beat can be had on tells nothing.
         if (reference == INFINITY) continue;
         std::vector<long> kept;
         for (std::size_t j = 0; j < left.size(); ++j)
-            if ((first && j == 0 && !peel) || !estimates[j].known ||
-                MayWin(estimates[j].bits, step.slack * reference))
+            if ((first && j == 0 && !peel) || !bits[j].known || MayWin(bits[j].bits, step.slack * reference))
                 kept.push_back(left[j]);
         left = std::move(kept);
     }
-    // What the samples' estimates freed, on every thread, goes back before
+    // What the samples' codings freed, on every thread, goes back before
     // the image's own buffers are had.
     ReturnFreedMemory();
     // The settings the samples left are coded on the image itself, side by side.

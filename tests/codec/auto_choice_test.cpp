@@ -34,9 +34,6 @@ auto ByHand(mojette::CoderRequest r, const AutoLimits& limits, Measure&& measure
     return std::nullopt;
 }
 
-// The smallest file of the settings coded one by one: all of them, or the
-// first and those whose estimates on the whole image the pruning rule lets
-// through.
 // The peel order's file, where neither the mode nor the rounds are fixed.
 std::optional<std::size_t> PeelFile(const TestImage& image, const AutoLimits& limits) {
     if (limits.mode >= 0 || limits.rounds > 0) return std::nullopt;
@@ -49,19 +46,22 @@ std::optional<std::size_t> PeelFile(const TestImage& image, const AutoLimits& li
     }
 }
 
+// The smallest file of the settings coded one by one: all of them, or the
+// first and those whose coded bits on the whole image the pruning rule lets
+// through.
 std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, bool pruned = false) {
     const std::vector<mojette::CoderRequest> list = codec::AutoCandidates(image.width, image.height, limits);
     const std::optional<std::size_t> peel = PeelFile(image, limits);
-    auto estimate = [&](const mojette::CoderRequest& r) {
+    auto bits = [&](const mojette::CoderRequest& r) {
         return ByHand(r, limits, [&](const mojette::CoderRequest& s) {
             return codec::CodedBits(s, image.pixels.data(), image.maxval);
         });
     };
-    const std::optional<double> first = pruned ? estimate(list[0]) : std::nullopt;
+    const std::optional<double> first = pruned ? bits(list[0]) : std::nullopt;
     std::size_t smallest = peel ? *peel : 0;
     for (std::size_t k = 0; k < list.size(); ++k) {
         if (first && k > 0) {
-            const std::optional<double> own = estimate(list[k]);
+            const std::optional<double> own = bits(list[k]);
             if (own && !codec::MayWin(*own, *first)) continue;
         }
         const auto bytes = ByHand(list[k], limits, [&](const mojette::CoderRequest& r) {
@@ -74,10 +74,10 @@ std::size_t SmallestByHand(const TestImage& image, const AutoLimits& limits, boo
 
 const AutoLimits kLimits[] = {{}, {4, 0, -1}, {0, 2, -1}, {0, 0, codec::kInterMode}, {3, 0, codec::kIntraMode}};
 
-// Images no larger than the smallest sample are estimated whole: the files
+// Images no larger than the smallest sample are weighed whole: the files
 // coded are exactly those the rule lets through. A larger one's samples
 // only ever leave fewer: its file lies between theirs and the first's.
-TEST(EncodeAuto, CodesTheSettingsItsEstimatesLetThroughAndKeepsTheSmallestOnAnyThreadCount) {
+TEST(EncodeAuto, CodesTheSettingsItsCodedBitsLetThroughAndKeepsTheSmallestOnAnyThreadCount) {
     struct Case {
         TestImage image;
         bool sampled;
