@@ -55,6 +55,30 @@ void CheckEncodeArguments(int width, int height, int N, int rounds, int maxval) 
     single::CheckBufferSizes(P, Q, N, ctxcodec::PlanRounds(P, Q, N, rounds).largestStride);
 }
 
+namespace {
+
+// ctxcodec's stream of an image, range coded: the coded bytes, its count of
+// ints and, when asked, its estimate. The stream's ints go before it
+// returns, so that they never stand beside the file.
+struct CodedStream {
+    std::vector<std::uint8_t> coded;
+    long ints = 0;
+    double estimateBits = 0;
+    bool transposed = false;
+};
+
+CodedStream CodeStream(std::vector<int> pixels, int width, int height, int N, int rounds, bool estimate) {
+    const ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(std::move(pixels), width, height, N, rounds);
+    CodedStream c;
+    c.ints = static_cast<long>(stream.ints.size());
+    c.coded = EncodeSignedInts(stream.ints.data(), c.ints, LayoutOf(width, height, N, rounds));
+    if (estimate) c.estimateBits = static_cast<double>(c.ints) * Entropy(stream.ints.data(), c.ints);
+    c.transposed = stream.transposed;
+    return c;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int height, int N, int rounds, int maxval,
                                       EncodeFigures* figures) {
     CheckEncodeArguments(width, height, N, rounds, maxval);
@@ -67,17 +91,14 @@ std::vector<std::uint8_t> EncodeImage(std::vector<int> pixels, int width, int he
     FileHeader header = HeaderOf(kCtxcodecCoder, kInterMode, width, height, maxval, N, rounds, 0);
     // Taken before the coder takes the pixels over.
     header.samplesCrc = SamplesCrc(pixels.data(), count);
-    ctxcodec::EncodedStream stream = ctxcodec::EncodeStream(std::move(pixels), width, height, N, rounds);
-    const long ints = static_cast<long>(stream.ints.size());
-    const StreamLayout layout = LayoutOf(width, height, N, rounds);
-    const std::vector<std::uint8_t> coded = EncodeSignedInts(stream.ints.data(), ints, layout);
+    const CodedStream stream = CodeStream(std::move(pixels), width, height, N, rounds, figures != nullptr);
+    const std::vector<std::uint8_t>& coded = stream.coded;
     if (figures) {
-        figures->streamInts = ints;
-        figures->estimateBits = static_cast<double>(ints) * Entropy(stream.ints.data(), ints);
+        figures->streamInts = stream.ints;
+        figures->estimateBits = stream.estimateBits;
     }
     header.onSide = stream.transposed;
-    header.streamInts = static_cast<std::uint64_t>(ints);
-    std::vector<int>().swap(stream.ints);  // coded: it goes before the file is had
+    header.streamInts = static_cast<std::uint64_t>(stream.ints);
     std::vector<std::uint8_t> file = ContainerFile(header, coded);
     // The decoder's checks, so that no file is written that it would refuse.
     ReadHeader(file.data(), file.size());
@@ -130,10 +151,9 @@ double CodedBits(const mojette::CoderRequest& r, const int* pixels, int maxval) 
     CheckEncodeArguments(r.P, r.Q, r.N, r.modeOrRounds, maxval);
     const long count = static_cast<long>(r.P) * r.Q;
     CheckGreyLevels(pixels, count, maxval);
-    const ctxcodec::EncodedStream stream =
-        ctxcodec::EncodeStream(std::vector<int>(pixels, pixels + count), r.P, r.Q, r.N, r.modeOrRounds);
-    const long ints = static_cast<long>(stream.ints.size());
-    return 8.0 * static_cast<double>(EncodeSignedInts(stream.ints.data(), ints, LayoutOf(r.P, r.Q, r.N, r.modeOrRounds)).size());
+    const CodedStream stream =
+        CodeStream(std::vector<int>(pixels, pixels + count), r.P, r.Q, r.N, r.modeOrRounds, false);
+    return 8.0 * static_cast<double>(stream.coded.size());
 }
 
 namespace {
