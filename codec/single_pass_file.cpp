@@ -258,25 +258,45 @@ void CheckSinglePassArguments(Coder coder, int mode, int width, int height, int 
     FileOf(coder)->layout(mode, width, height, N);
 }
 
-std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N,
-                                           int maxval, EncodeFigures* figures) {
+namespace {
+
+// A coder's residuals and side cells of an image, range coded: the coded
+// bytes, the ints they hold, what the side cells took and, when asked, the
+// programs' estimate.
+struct CodedResiduals {
+    std::vector<std::uint8_t> coded;
+    long ints = 0;
+    Side side;
+    double estimateBits = 0;
+};
+
+CodedResiduals CodeResiduals(Coder coder, int mode, const int* pixels, int width, int height, int N, int maxval,
+                             bool estimate) {
     CheckSinglePassArguments(coder, mode, width, height, N, maxval);
     const mojette::FileCoder& c = *FileOf(coder);
-    const long count = static_cast<long>(width) * height;
-    CheckGreyLevels(pixels, count, maxval);
+    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
     const mojette::FileLayout layout = c.layout(mode, width, height, N);
     std::vector<int> slots, side;
     c.predict(mode, pixels, width, height, N, slots, side);
-    const double estimate = ResidualEstimate(layout, mode, slots);
+    CodedResiduals r;
+    if (estimate) r.estimateBits = ResidualEstimate(layout, mode, slots);
     if (layout.mapped) ChangeBins(layout, slots, Unfolded);
-    Side sideCost;
-    const std::vector<std::uint8_t> coded = EncodeResiduals(layout, slots, side, sideCost);
-    const long ints = StreamInts(layout, kFormatVersion) + (static_cast<long>(side.size()) - layout.sideCells) +
-                      (layout.choices ? 1 : 0);
+    r.coded = EncodeResiduals(layout, slots, side, r.side);
+    r.ints = StreamInts(layout, kFormatVersion) + (static_cast<long>(side.size()) - layout.sideCells) +
+             (layout.choices ? 1 : 0);
+    return r;
+}
 
+}  // namespace
+
+std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pixels, int width, int height, int N,
+                                           int maxval, EncodeFigures* figures) {
+    const CodedResiduals r = CodeResiduals(coder, mode, pixels, width, height, N, maxval, figures != nullptr);
+    const std::vector<std::uint8_t>& coded = r.coded;
+    const long ints = r.ints;
     const FileHeader header =
         HeaderOf(CoderIdOf(coder), mode, width, height, maxval, N, 0, static_cast<std::uint64_t>(ints));
-    std::vector<std::uint8_t> file = ContainerFile(header, pixels, count, coded);
+    std::vector<std::uint8_t> file = ContainerFile(header, pixels, static_cast<long>(width) * height, coded);
 
     // The decoder's own run, so that no file is written that it would not
     // rebuild: a prediction that reads cells a decoder has yet to rebuild
@@ -287,26 +307,18 @@ std::vector<std::uint8_t> EncodeSinglePass(Coder coder, int mode, const int* pix
               mojette::CoderName(coder), mode == kIntraMode ? "INTRA" : "INTER", N, width, height);
     if (figures) {
         figures->streamInts = ints;
-        figures->estimateBits = estimate;
+        figures->estimateBits = r.estimateBits;
         figures->codedBytes = coded.size();
         figures->fileBytes = file.size();
-        figures->sideInts = sideCost.ints;
-        figures->sideBytes = sideCost.bytes;
+        figures->sideInts = r.side.ints;
+        figures->sideBytes = r.side.bytes;
     }
     return file;
 }
 
 std::size_t CodedSinglePassBytes(Coder coder, int mode, const int* pixels, int width, int height, int N,
                                  int maxval) {
-    CheckSinglePassArguments(coder, mode, width, height, N, maxval);
-    const mojette::FileCoder& c = *FileOf(coder);
-    CheckGreyLevels(pixels, static_cast<long>(width) * height, maxval);
-    const mojette::FileLayout layout = c.layout(mode, width, height, N);
-    std::vector<int> slots, side;
-    c.predict(mode, pixels, width, height, N, slots, side);
-    if (layout.mapped) ChangeBins(layout, slots, Unfolded);
-    Side sideCost;
-    return EncodeResiduals(layout, slots, side, sideCost).size();
+    return CodeResiduals(coder, mode, pixels, width, height, N, maxval, false).coded.size();
 }
 
 Image DecodeSinglePass(const FileHeader& h, const std::uint8_t* coded, std::size_t size) {
