@@ -43,12 +43,16 @@ constexpr int kFewestProjections = 2;
 // sample sorts out most settings for a few milliseconds, the next ones the
 // few a small centre misleads. (Without the 256 by 256 step the corpus coded
 // 85 files of 242 rather than 69; with a slack of 1.0 there, coffee's choice
-// came out 1.2 % above the smallest file, against 0.95 %.)
+// came out 1.2 % above the smallest file, against 0.95 %.) Since the peel
+// order came in, the 64 by 64 step leaves no setting beside it on any
+// natural image of the corpus, for half the trials' time on a 512 by 512
+// image (what decides its time on two cores), and the same choices on
+// synthetic ones (a ramp, where stcode wins, stripes, noise, a checkerboard).
 struct SampleStep {
     int side;
     double slack;
 };
-constexpr SampleStep kSampleSteps[] = {{128, 1.02}, {256, 1.01}, {512, 1.0}};
+constexpr SampleStep kSampleSteps[] = {{64, 1.04}, {128, 1.02}, {256, 1.01}, {512, 1.0}};
 
 // A single-pass coder's file peaks at about 27 bytes a pixel (its
 // projections, residual slots, the decoder's own run and the pixels), near
@@ -165,17 +169,6 @@ void SideBySide(long count, double pixels, const std::function<void(long)>& task
     });
 }
 
-// The bits of settings `which` on `sample`.
-std::vector<SampleBits> SettingsBitsOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
-                                       const std::vector<long>& which, int maxval, const AutoLimits& limits) {
-    std::vector<SampleBits> bits(which.size());
-    SideBySide(static_cast<long>(which.size()), static_cast<double>(sample.width) * sample.height, [&](long j) {
-        const mojette::CoderRequest& r = candidates[which[j]];
-        bits[j] = BitsOn(sample, r, maxval, Attempts(r, limits));
-    }, kSampleBudgetBytes);
-    return bits;
-}
-
 // The peel order, which has no coder of the list to name; its N is the
 // one given, or kDefaultPeelProjections.
 int PeelProjections(const AutoLimits& limits) { return limits.N > 0 ? limits.N : kDefaultPeelProjections; }
@@ -186,7 +179,7 @@ Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, const 
         AutoChoice c;
         c.request = {mojette::Coder::ctxcodec, width, height, PeelProjections(limits), 0, 0};
         c.peelOrder = true;
-        c.file = EncodePeelOrder(pixels, width, height, c.request.N, maxval, &c.figures);
+        c.file = EncodePeelOrder(pixels, width, height, c.request.N, maxval, &c.figures, limits.bandRows);
         t.kept = std::move(c);
     } catch (const FatalError&) {
         t.refusal = std::current_exception();
@@ -197,11 +190,33 @@ Trial CodePeelOrder(const int* pixels, int width, int height, int maxval, const 
 SampleBits PeelBitsOn(const Sample& s, int maxval, const AutoLimits& limits) {
     try {
         EncodeFigures figures;
-        EncodePeelOrder(s.pixels, s.width, s.height, PeelProjections(limits), maxval, &figures);
+        EncodePeelOrder(s.pixels, s.width, s.height, PeelProjections(limits), maxval, &figures, limits.bandRows);
         return {true, 8.0 * static_cast<double>(figures.codedBytes)};
     } catch (const FatalError&) {
         return {};
     }
+}
+
+// The bits of settings `which` on `sample`, and the peel order's (`peel`)
+// beside them.
+struct StepBits {
+    std::vector<SampleBits> settings;
+    SampleBits peel;
+};
+StepBits SettingsBitsOn(const Sample& sample, const std::vector<mojette::CoderRequest>& candidates,
+                        const std::vector<long>& which, int maxval, const AutoLimits& limits, bool peel) {
+    StepBits bits;
+    bits.settings.resize(which.size());
+    const long count = static_cast<long>(which.size()) + (peel ? 1 : 0);
+    SideBySide(count, static_cast<double>(sample.width) * sample.height, [&](long j) {
+        if (j == static_cast<long>(which.size())) {
+            bits.peel = PeelBitsOn(sample, maxval, limits);
+            return;
+        }
+        const mojette::CoderRequest& r = candidates[which[j]];
+        bits.settings[j] = BitsOn(sample, r, maxval, Attempts(r, limits));
+    }, kSampleBudgetBytes);
+    return bits;
 }
 
 // Which settings' files to code: every one, or those whose coded bits on
@@ -217,14 +232,12 @@ std::vector<bool> Pruned(const std::vector<mojette::CoderRequest>& candidates, c
     for (const SampleStep& step : kSampleSteps) {
         if (left.empty() || (step.side >= width && step.side >= height)) break;
         const Sample sample = SampleOf(pixels.data(), width, height, step.side);
-        const std::vector<SampleBits> bits = SettingsBitsOn(sample, candidates, left, maxval, limits);
+        const StepBits stepBits = SettingsBitsOn(sample, candidates, left, maxval, limits, peel);
+        const std::vector<SampleBits>& bits = stepBits.settings;
         // The bits to beat: the first's, while it is in the running, and the peel order's.
         const bool first = left[0] == 0;
         double reference = first && bits[0].known ? bits[0].bits : INFINITY;
-        if (peel) {
-            const SampleBits own = PeelBitsOn(sample, maxval, limits);
-            if (own.known) reference = std::min(reference, own.bits);
-        }
+        if (peel && stepBits.peel.known) reference = std::min(reference, stepBits.peel.bits);
         // A sample nothing to beat can be had on tells nothing.
         if (reference == INFINITY) continue;
         std::vector<long> kept;

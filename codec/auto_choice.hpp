@@ -26,6 +26,7 @@ struct AutoLimits {
     int N = 0;       // projections
     int rounds = 0;  // ctxcodec's rounds: given, only ctxcodec is tried
     int mode = -1;   // a single-pass coder's mode: given, only those are tried
+    int bandRows = 0;  // the rows of the peel order's bands (0: its own)
     // Codes every setting's file, samples or not: the choice the pruning
     // is measured against (bench/auto_choice_bench.cpp).
     bool everySetting = false;

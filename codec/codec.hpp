@@ -17,8 +17,8 @@
 
 namespace codec {
 
-// The version the encoder writes; files of versions 1 and 2 still decode.
-inline constexpr int kFormatVersion = 3;
+// The version the encoder writes; files of versions 1 to 3 still decode.
+inline constexpr int kFormatVersion = 4;
 inline constexpr int kDefaultProjections = 8;
 inline constexpr int kDefaultRounds = 2;
 
@@ -40,6 +40,7 @@ struct EncodeFigures {
     // only: its ints and about what they take.
     long sideInts = 0;
     std::size_t sideBytes = 0;
+    int bandRows = 0;  // the peel order's: the rows of its bands
 };
 
 // Refuses, with EncodeImage's own FatalError, a size, N, rounds or maximum

@@ -37,7 +37,8 @@ namespace {
 constexpr const char* kVersion = "0.1.0";
 
 constexpr const char* kEncodeUsage =
-    "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS] [-v]\n"
+    "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS]\n"
+    "                      [--band-rows ROWS] [-v]\n"
     "Codes an 8-bit greyscale image (PGM or PNM, P2 or P5; PNG, colour turned to BT.601 luma,\n"
     "where the suite was built with libpng) losslessly with ctxcodec's Mojette context coder\n"
     "or one of the single-pass coders and writes the coded file OUT.mjc.\n"
@@ -58,6 +59,9 @@ constexpr const char* kEncodeUsage =
     "  -n N        projections, 2 to the image's smaller side - 1 (default 8 for a named\n"
     "              coder; the coder's own limits for a single-pass coder)\n"
     "  -r ROUNDS   ctxcodec's, ctxrounds' or ctxrounds2's rounds, 1 to 20 (default 2)\n"
+    "  --band-rows ROWS  peel's bands, each coded on its own so that a decoder takes\n"
+    "              them on threads of their own: ROWS rows each, 1 or more (default the\n"
+    "              fewest that hold 524288 pixels; the height or more: one band)\n"
     "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
     "              what auto chose\n"
     "  --help      this text\n"
@@ -90,6 +94,7 @@ struct Arguments {
     bool autoChoice = true;  // --coder auto, the default
     bool peel = false;       // --coder peel, the peel-order file
     int mode = kIntraMode;
+    int bandRows = 0;        // --band-rows, the peel order's; 0 for its own
     bool modeGiven = false, roundsGiven = false, nGiven = false;
     bool verbose = false;
     bool help = false;
@@ -120,6 +125,10 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
                 Fatal("ERROR: --coder %s is not a coder that writes a file: auto, ctxcodec, gapcode, caliccode, "
                       "dpcm3code, lococode, lococode2, stcode, stdcode, ctxcode, ctxrounds, ctxrounds2 or peel.\n",
                       name);
+        } else if (takesCoderOptions && arg == "--band-rows") {
+            if (k + 1 >= argc) Fatal("ERROR: option --band-rows needs a value.\n");
+            a.bandRows = ReadCount(argv[++k], "--band-rows");
+            if (a.bandRows < 1) Fatal("ERROR: --band-rows takes 1 row or more, not 0.\n");
         } else if (takesCoderOptions && arg == "--mode") {
             if (k + 1 >= argc) Fatal("ERROR: option --mode needs a value.\n");
             const std::string mode = argv[++k];
@@ -136,6 +145,8 @@ Arguments ReadArguments(int argc, char** argv, bool takesCoderOptions) {
     if (!a.help && !a.version && a.files.size() != 2) throw Usage{};
     if (a.autoChoice && a.modeGiven && a.roundsGiven)
         Fatal("ERROR: --mode names a single-pass coder's mode and -r ctxcodec's rounds: give one of them.\n");
+    if (!a.autoChoice && !a.peel && a.bandRows > 0)
+        Fatal("ERROR: --band-rows is the peel order's; %s codes no bands.\n", mojette::CoderName(a.coder));
     if (a.autoChoice) return a;
     if (a.peel && (a.modeGiven || a.roundsGiven))
         Fatal("ERROR: --mode and -r are not the peel order's: it takes -n alone.\n");
@@ -152,6 +163,7 @@ AutoLimits LimitsOf(const Arguments& a) {
     if (a.nGiven) limits.N = a.N;
     if (a.roundsGiven) limits.rounds = a.rounds;
     if (a.modeGiven) limits.mode = a.mode;
+    limits.bandRows = a.bandRows;
     return limits;
 }
 
@@ -307,8 +319,9 @@ void PrintFigures(const Image& image, const EncodeFigures& figures,
 }
 
 void PrintPeelFigures(const Image& image, const EncodeFigures& figures, int N) {
-    std::printf("image     %d x %d, maximum value %d, peel order, N = %d\n", image.width, image.height, image.maxval,
-                N);
+    const int rows = figures.bandRows, bands = (image.height + rows - 1) / rows;
+    std::printf("image     %d x %d, maximum value %d, peel order, N = %d, %d band%s of %d row%s\n", image.width,
+                image.height, image.maxval, N, bands, bands == 1 ? "" : "s", rows, rows == 1 ? "" : "s");
     PrintFigures(image, figures);
 }
 
@@ -333,7 +346,7 @@ int EncodeMain(int argc, char** argv) {
             const int N = a.nGiven ? a.N : kDefaultPeelProjections;
             EncodeFigures figures;
             const std::vector<std::uint8_t> file =
-                EncodePeelOrder(image.pixels.data(), image.width, image.height, N, image.maxval, &figures);
+                EncodePeelOrder(image.pixels.data(), image.width, image.height, N, image.maxval, &figures, a.bandRows);
             ReplaceFile(a.files[1], file.data(), file.size());
             if (!a.verbose) return;
             PrintPeelFigures(image, figures, N);

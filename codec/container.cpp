@@ -33,8 +33,8 @@ struct VersionFields {
     std::size_t coderAt, modeAt;  // from version 2 on; in version 1, coderAt is the reserved byte
 };
 constexpr VersionFields kVersion1Fields{2, 18, 19, 0};
-constexpr VersionFields kVersion2Fields{1, 17, 18, 19};  // and version 3's
-static_assert(kFormatVersion == 3 && kSymbolFormatVersion == 2);
+constexpr VersionFields kVersion2Fields{1, 17, 18, 19};  // and versions 3 and 4's
+static_assert(kFormatVersion == 4 && kSymbolFormatVersion == 2);
 
 const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersion ? kVersion1Fields : kVersion2Fields; }
 
@@ -63,7 +63,7 @@ void CheckResidualSizes(const FileHeader& h, std::uint64_t pixels) {
     if (h.streamInts < 1 || h.streamInts > 0x7FFFFFFFu)
         Fatal("ERROR: the file declares %llu stream ints, outside 1 to 2147483647.\n",
               static_cast<unsigned long long>(h.streamInts));
-    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    const std::uint64_t mostBytes = MostPeelOrderBytes(h.version, h.streamInts, static_cast<std::uint64_t>(h.height));
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
               static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),
@@ -126,7 +126,7 @@ FileHeader PeelOrderFields(FileHeader h, std::uint64_t orientation, std::uint64_
     if (h.streamInts != pixels)
         Fatal("ERROR: the file declares %llu stream ints where the peel order codes its %llu pixels.\n",
               static_cast<unsigned long long>(h.streamInts), static_cast<unsigned long long>(pixels));
-    const std::uint64_t mostBytes = h.streamInts * kMostResidualBytes + 16;
+    const std::uint64_t mostBytes = MostPeelOrderBytes(h.version, h.streamInts, static_cast<std::uint64_t>(h.height));
     if (h.codedBytes > mostBytes)
         Fatal("ERROR: the file declares %llu coded bytes, more than its %llu stream ints can take (%llu at most).\n",
               static_cast<unsigned long long>(h.codedBytes), static_cast<unsigned long long>(h.streamInts),

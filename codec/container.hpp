@@ -1,7 +1,7 @@
 #pragma once
 // The fixed header of the coded file (codec/FORMAT.md): 48 bytes, every
 // field little-endian, closed by the CRC-32 of the 44 bytes before it. Every
-// format version shares it but for bytes 16 to 19: versions 2 and 3 give
+// format version shares it but for bytes 16 to 19: versions 2 to 4 give
 // maxval one byte and name the coder and its mode where version 1 had
 // maxval's high byte and a reserved one.
 #include <cstddef>
@@ -14,10 +14,10 @@ inline constexpr std::size_t kHeaderBytes = 48;
 inline constexpr std::uint8_t kMagic[4] = {'M', 'J', 'T', 'C'};
 inline constexpr int kFirstFormatVersion = 1;   // ctxcodec's stream, binary range coded
 inline constexpr int kSymbolFormatVersion = 2;  // ctxcodec's stream, multi-symbol models
-// The first version to name a coder and its mode; version 3 has its header.
+// The first version to name a coder and its mode; versions 3 and 4 have its header.
 inline constexpr int kSecondFormatVersion = 2;
 
-// The coder a version 2 or 3 file names, and its mode: ctxcodec (INTER) is 0,
+// The coder a version 2, 3 or 4 file names, and its mode: ctxcodec (INTER) is 0,
 // the single-pass coders 1 to 8 (codec/single_pass_file.cpp), ctxrounds and
 // ctxrounds2 (INTER, codec/rounds_file.hpp) 9 and 10, and from 128 on those
 // registered from outside the suite.
@@ -32,7 +32,7 @@ inline constexpr int kIntraMode = 0;
 inline constexpr int kInterMode = 1;
 
 struct FileHeader {
-    int version = 3;  // kFirstFormatVersion, kSymbolFormatVersion or kFormatVersion
+    int version = 4;  // kFirstFormatVersion, kSymbolFormatVersion, 3 or kFormatVersion
     int coder = kCtxcodecCoder;  // from version 2 on
     int mode = kInterMode;       // from version 2 on
     int width = 0;

@@ -275,7 +275,7 @@ TEST(DecodeImage, NamesTheDamageItFinds) {
     const Case cases[] = {
         {"empty", {}, "fewer than the 48 of a coded image's header"},
         {"another magic", with(0, 'X'), "not a Mojette coded image"},
-        {"another version", with(4, 4), "format version 4"},
+        {"another version", with(4, 5), "format version 5"},
         {"a header byte changed", with(10, 0x33), "header is damaged"},
         {"a byte appended", longer, "declares"},
         {"cut short", {file.begin(), file.end() - 1}, "cut short"},

@@ -42,8 +42,8 @@ std::vector<TestImage> PeelImages() {
     };
 }
 
-std::vector<std::uint8_t> FileOf(const TestImage& image, int N) {
-    return codec::EncodePeelOrder(image.pixels.data(), image.width, image.height, N, image.maxval);
+std::vector<std::uint8_t> FileOf(const TestImage& image, int N, int bandRows = 0) {
+    return codec::EncodePeelOrder(image.pixels.data(), image.width, image.height, N, image.maxval, nullptr, bandRows);
 }
 
 TEST(PeelOrderFile, EveryImageAndNDecodesToTheImage) {
@@ -64,17 +64,67 @@ TEST(PeelOrderFile, EveryImageAndNDecodesToTheImage) {
 }
 
 // The order is worked out beside the coder and decoder when there are
-// threads to spare: the same file, decoded the same, on any count (an image
-// of more pixels than the inverse publishes at a time).
+// threads to spare, and bands are coded and decoded side by side: the same
+// file, decoded the same, on any count (an image of more pixels than the
+// inverse publishes at a time; one band, then four).
 TEST(PeelOrderFile, TheSameFileOnEveryThreadCount) {
     const TestImage image = codec_testing::CameraCrop(0, 0, 300, 200);
-    std::vector<std::uint8_t> first;
-    for (const int threads : {1, 2, 4}) {
-        const parallel::ScopedThreadCount count(threads);
-        const std::vector<std::uint8_t> file = FileOf(image, 3);
-        if (first.empty()) first = file;
-        EXPECT_EQ(file, first) << threads << " threads";
-        EXPECT_EQ(codec::DecodeImage(first).pixels, image.pixels) << threads << " threads";
+    for (const int bandRows : {0, 60}) {
+        std::vector<std::uint8_t> first;
+        for (const int threads : {1, 2, 4}) {
+            const parallel::ScopedThreadCount count(threads);
+            const std::vector<std::uint8_t> file = FileOf(image, 3, bandRows);
+            if (first.empty()) first = file;
+            EXPECT_EQ(file, first) << threads << " threads, band rows " << bandRows;
+            EXPECT_EQ(codec::DecodeImage(first).pixels, image.pixels) << threads << " threads, band rows " << bandRows;
+        }
+    }
+}
+
+// Bands of any height, the last one shorter or of a single row, and one
+// band when they are the height or more.
+TEST(PeelOrderFile, BandsOfEveryHeightDecodeToTheImage) {
+    const TestImage images[] = {codec_testing::CameraCrop(100, 100, 37, 29), {"column 1x7", 1, 7, {9, 8, 250, 7, 6, 0, 255}}};
+    for (const TestImage& image : images) {
+        for (const int rows : {1, 2, 3, 7, 28, 29, 1000}) {
+            for (const int N : {1, 2, 5}) {
+                SCOPED_TRACE(image.name + ", band rows " + std::to_string(rows) + ", N = " + std::to_string(N));
+                codec::EncodeFigures figures;
+                const std::vector<std::uint8_t> file = codec::EncodePeelOrder(
+                    image.pixels.data(), image.width, image.height, N, image.maxval, &figures, rows);
+                EXPECT_EQ(figures.bandRows, std::min(rows, image.height));
+                EXPECT_EQ(codec::DecodeImage(file).pixels, image.pixels);
+            }
+        }
+    }
+}
+
+// The encoder's own bands: at least kPeelBandPixels pixels and at most
+// kMostPeelBands of them; a small image is one band.
+TEST(PeelOrderFile, TheEncodersBandsHoldEnoughPixelsAndAreFew) {
+    const struct {
+        int width, height, rows;
+    } cases[] = {{512, 512, 256}, {384, 303, 303}, {512, 256, 256}, {2048, 2048, 512}, {1411, 1411, 353},
+                 {64, 100000, 25000}, {1, 7, 7}, {0x7FFFFFFF, 3, 1}, {600, 400, 219}};
+    for (const auto& c : cases)
+        EXPECT_EQ(codec::PeelBandRows(c.width, c.height), c.rows) << c.width << " x " << c.height;
+}
+
+// Files of format version 3 (one band, no band table), as its encoder wrote
+// them, still decode to their images.
+TEST(PeelOrderFile, VersionThreeFilesStillDecode) {
+    const struct {
+        const char* file;
+        TestImage image;
+    } cases[] = {{"peel_camera_40x32_n2.mjc", codec_testing::CameraCrop(200, 180, 40, 32)},
+                 {"peel_camera_row_23x1_n1.mjc", codec_testing::CameraCrop(100, 300, 23, 1)}};
+    for (const auto& c : cases) {
+        const std::string bytes =
+            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version3/" + c.file);
+        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
+        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
+        EXPECT_EQ(file[4], 3) << c.file;
+        EXPECT_EQ(codec::DecodeImage(file).pixels, c.image.pixels) << c.file;
     }
 }
 
@@ -121,6 +171,59 @@ TEST(PeelOrderFile, DamagedFilesAreRefusedWithOneLine) {
         codec_testing::ExpectRefusedOrTheImage(codec_testing::Resealed(file, f.at, f.value), image.pixels,
                                                "byte " + std::to_string(f.at) + " = " + std::to_string(f.value));
     }
+}
+
+// The band table read before any band: rows outside 1 to the height, a
+// band's size beyond the bytes left or leaving the next bands too few.
+TEST(PeelOrderFile, ADamagedBandTableIsRefusedWithOneLine) {
+    const TestImage image = codec_testing::CameraCrop(220, 120, 30, 20);
+    const std::vector<std::uint8_t> file = FileOf(image, 2, 6);  // bands of 6, 6, 6 and 2 rows
+    codec_testing::ExpectCutsAndFlipsRefused(file, image.pixels, 7, 3);
+    const std::size_t rowsAt = codec::kHeaderBytes, firstSizeAt = rowsAt + codec::kBandRowsBytes;
+    const struct {
+        std::size_t at;
+        int value;
+        const char* start;  // of the message
+    } cases[] = {
+        {rowsAt, 0, "ERROR: the file's bands of 0 rows are outside 1 to its height, 20.\n"},
+        {rowsAt, 21, "ERROR: the file's bands of 21 rows are outside 1 to its height, 20.\n"},
+        {rowsAt, 1, "ERROR: the file's band "},  // sizes read from the bands' bytes
+        {firstSizeAt + 7, 1, "ERROR: the file's band 0 declares "},  // a size of 2^56 and more
+        {firstSizeAt + 2, 0x7F, "ERROR: the file's band 0 declares "},
+        {firstSizeAt + 8, 0, "ERROR: the file's coded pixels do not end where their bytes do.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string message =
+            testing_support::FatalMessage([&] { codec::DecodeImage(codec_testing::Resealed(file, c.at, c.value)); });
+        EXPECT_EQ(message.rfind(c.start, 0), 0u) << "byte " << c.at << " = " << c.value << ": " << message;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    }
+}
+
+// Two bands damaged: the first one's failure is told on any thread count,
+// with the number of its pixel in the whole image.
+TEST(PeelOrderFile, TheFirstDamagedBandIsToldOnEveryThreadCount) {
+    const TestImage image = codec_testing::CameraCrop(0, 300, 64, 64);
+    const std::vector<std::uint8_t> file = FileOf(image, 2, 16);
+    std::vector<std::uint8_t> damaged = file;
+    for (std::size_t at = damaged.size() - 400; at < damaged.size(); at += 37) damaged[at] ^= 0x5A;
+    const std::size_t secondBand = codec::kHeaderBytes + codec::kBandRowsBytes + 3 * codec::kBandSizeBytes + 8;
+    const std::uint64_t firstSize = [&] {
+        std::uint64_t v = 0;
+        for (int k = 0; k < codec::kBandSizeBytes; ++k)
+            v |= static_cast<std::uint64_t>(file[codec::kHeaderBytes + codec::kBandRowsBytes + k]) << (8 * k);
+        return v;
+    }();
+    for (std::size_t at = secondBand + firstSize; at < secondBand + firstSize + 60; at += 7) damaged[at] ^= 0xA5;
+    codec::SealFile(damaged.data(), damaged.size());
+    std::string first;
+    for (const int threads : {1, 2, 4}) {
+        const parallel::ScopedThreadCount count(threads);
+        const std::string message = testing_support::FatalMessage([&] { codec::DecodeImage(damaged); });
+        if (first.empty()) first = message;
+        EXPECT_EQ(message, first) << threads << " threads";
+    }
+    EXPECT_EQ(first.rfind("ERROR: ", 0), 0u) << first;
 }
 
 TEST(PeelOrderFile, ArgumentsOutsideItsLimitsAreRefused) {

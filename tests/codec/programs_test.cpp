@@ -197,6 +197,9 @@ TEST(MojetteEncodeDecode, SinglePassFilesDecodeWithNoOption) {
          "mojette-encode: ERROR: --mode and -r are not the peel order's: it takes -n alone.\n"},
         {{"--coder", "peel", "-n", "65"},
          "mojette-encode: ERROR: number of projections N = 65 is outside the peel order's 1 to 64.\n"},
+        {{"--coder", "peel", "--band-rows", "0"}, "mojette-encode: ERROR: --band-rows takes 1 row or more, not 0.\n"},
+        {{"--coder", "lococode", "--band-rows", "8"},
+         "mojette-encode: ERROR: --band-rows is the peel order's; lococode codes no bands.\n"},
         {{"--coder", "gapcode", "--mode", "both"}, "mojette-encode: ERROR: --mode takes intra or inter, not \"both\".\n"},
         {{"--coder", "ctxcodec", "--mode", "intra"},
          "mojette-encode: ERROR: --mode is a single-pass coder's; ctxcodec codes INTER only.\n"},
@@ -241,20 +244,32 @@ TEST(MojetteEncodeDecode, CtxroundsFilesDecodeWithNoOption) {
     }
 }
 
-// The peel order with and without -n, of a single row too; -v names it.
+// The peel order with and without -n and --band-rows, of a single row too;
+// -v names it and its bands.
 TEST(MojetteEncodeDecode, PeelOrderFilesDecodeWithNoOption) {
     const WorkDir dir;
     const TestImage images[] = {codec_testing::CameraCrop(300, 100, 40, 30), codec_testing::CameraCrop(10, 10, 23, 1)};
+    const struct {
+        std::vector<std::string> options;
+        const char* N;
+        int bandRows;  // 0: one band of the whole height
+    } settings[] = {{{}, "2", 0}, {{"-n", "1"}, "1", 0}, {{"-n", "7", "--band-rows", "7"}, "7", 7},
+                    {{"--band-rows", "1"}, "2", 1}, {{"--band-rows", "999"}, "2", 0}};
     for (const TestImage& image : images) {
         WriteImage(dir, "in.pgm", image, true);
-        for (const std::vector<std::string>& n : {std::vector<std::string>{}, {"-n", "1"}, {"-n", "7"}}) {
-            const std::string where = image.name + (n.empty() ? "" : " N = " + n[1]);
+        for (const auto& s : settings) {
+            std::string where = image.name;
+            for (const std::string& o : s.options) where += " " + o;
             std::vector<std::string> args = {"in.pgm", "out.mjc", "--coder", "peel", "-v"};
-            args.insert(args.end(), n.begin(), n.end());
+            args.insert(args.end(), s.options.begin(), s.options.end());
             const ProgramRun encode = RunIn(dir, "mojette-encode", args);
             ASSERT_EQ(encode.status, 0) << where << ": " << encode.err;
+            const int rows = std::min(s.bandRows > 0 ? s.bandRows : image.height, image.height);
+            const int bands = (image.height + rows - 1) / rows;
             const std::string line = "image     " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                                     ", maximum value 255, peel order, N = " + (n.empty() ? "2" : n[1]) + "\n";
+                                     ", maximum value 255, peel order, N = " + s.N + ", " + std::to_string(bands) +
+                                     (bands == 1 ? " band" : " bands") + " of " + std::to_string(rows) +
+                                     (rows == 1 ? " row" : " rows") + "\n";
             EXPECT_EQ(encode.out.rfind(line, 0), 0u) << where << ":\n" << encode.out;
             const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
             ASSERT_EQ(decode.status, 0) << where << ": " << decode.err;
@@ -292,10 +307,11 @@ TEST(MojetteEncodeDecode, HelpAndVersionGoToStandardOutputWithStatus0) {
     };
     const Case cases[] = {
         {"mojette-encode", "--help",
-         "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS] [-v]\n"},
+         "Usage: mojette-encode IMAGE OUT.mjc [--coder NAME] [--mode intra|inter] [-n N] [-r ROUNDS]\n"
+         "                      [--band-rows ROWS] [-v]\n"},
         {"mojette-decode", "--help", "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"},
-        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 3)\n"},
-        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 3)\n"},
+        {"mojette-encode", "--version", "mojette-encode 0.1.0 (coded file format version 4)\n"},
+        {"mojette-decode", "--version", "mojette-decode 0.1.0 (coded file format version 4)\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunIn(dir, c.program, {c.option});

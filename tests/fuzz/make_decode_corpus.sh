@@ -3,8 +3,9 @@
 # whole files of ctxcodec (named for their image, N and rounds), one of them
 # larger than 64 KB, single-pass coders' files (named for the coder and
 # mode as well, rounds 0), two each of ctxrounds and ctxrounds2 (named the
-# same way), a peel-order file, two damaged ones, and the files of format
-# versions 1 and 2 that tests/codec/version1 and version2 keep (v1_*, v2_*).
+# same way), two peel-order files (one of four bands), two damaged ones,
+# and the files of format versions 1 to 3 that tests/codec/version1 to
+# version3 keep (v1_*, v2_*, v3_*).
 # Run it after a change of the coded format; codec_test checks that the
 # files named for their image are what EncodeImage writes today.
 # Usage: tests/fuzz/make_decode_corpus.sh BIN_DIR
@@ -54,11 +55,12 @@ printf 'P2\n4 3\n255\n10 200 30 45 0 255 7 7 99 120 3 64\n' > "$work/tiny.pgm"
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/ctxrounds2_inter_smooth_20x16_n4_r2.mjc" --coder ctxrounds2 -n 4 -r 2
 "$bin/mojette-encode" "$work/noise.pgm" "$out/ctxrounds2_inter_noise_portrait_13x18_n3_r3.mjc" --coder ctxrounds2 -n 3 -r 3
 "$bin/mojette-encode" "$work/smooth.pgm" "$out/peel_smooth_20x16_n3_r0.mjc" --coder peel -n 3
+"$bin/mojette-encode" "$work/noise.pgm" "$out/peel_bands_noise_portrait_13x18_n2_r0.mjc" --coder peel -n 2 --band-rows 5
 head -c 48 "$out/smooth_20x16_n4_r2.mjc" > "$out/header_only.mjc"
 head -c 70 "$out/smooth_20x16_n4_r2.mjc" > "$out/cut_short.mjc"
 # Files of earlier versions keep their names; a single-pass fixture's gains
 # the "_r0" that marks a whole file.
-for version in 1 2; do
+for version in 1 2 3; do
     for f in "$out/../../codec/version$version"/*.mjc; do
         name=$(basename "$f" .mjc)
         [[ $name =~ _r[0-9]+$ ]] || name=${name}_r0
