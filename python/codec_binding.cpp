@@ -19,16 +19,20 @@ namespace mojette_python {
 
 namespace {
 
-// Given values of 0 (n, rounds) or -1 (mode) are those the caller leaves
-// open: to the encoder's own choice for coder 'auto', to the encoder's
-// defaults for a named coder, as mojette-encode takes them.
+// Given values of 0 (n, rounds, bandRows) or -1 (mode) are those the caller
+// leaves open: to the encoder's own choice for coder 'auto', to the
+// encoder's defaults for a named coder, as mojette-encode takes them.
 std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, int rounds, int mode,
-                                     int maxval) {
+                                     int bandRows, int maxval) {
+    if (bandRows < 0) Fatal("ERROR: band_rows takes 1 row or more, not %d.\n", bandRows);
+    if (bandRows > 0 && coder != "auto" && coder != "peel")
+        Fatal("ERROR: band_rows is the peel order's; %s codes no bands.\n", coder.c_str());
     if (coder == "auto") {
         codec::AutoLimits limits;
         limits.N = n;
         limits.rounds = rounds;
         limits.mode = mode;
+        limits.bandRows = bandRows;
         if (rounds > 0 && mode >= 0)
             Fatal("ERROR: mode names a single-pass coder's mode and rounds ctxcodec's rounds: give one of them.\n");
         return codec::EncodeAuto(std::move(p.values), p.width, p.height, maxval, limits).file;
@@ -36,7 +40,7 @@ std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, 
     if (coder == "peel") {
         if (rounds > 0 || mode >= 0) Fatal("ERROR: peel takes n alone, not a mode or rounds.\n");
         return codec::EncodePeelOrder(p.values.data(), p.width, p.height, n > 0 ? n : codec::kDefaultPeelProjections,
-                                      maxval);
+                                      maxval, nullptr, bandRows);
     }
     mojette::CoderRequest r;
     if (!mojette::CoderFromName(coder, &r.coder) || codec::CoderIdOf(r.coder) < 0)
@@ -53,12 +57,13 @@ std::vector<std::uint8_t> EncodeWith(Pixels p, const std::string& coder, int n, 
     return codec::EncodeImage(r, std::move(p.values), maxval);
 }
 
-py::bytes Encode(const IntArray& image, const std::string& coder, int n, int rounds, int mode, int maxval) {
+py::bytes Encode(const IntArray& image, const std::string& coder, int n, int rounds, int mode, int bandRows,
+                 int maxval) {
     Pixels pixels = CopyPixels(image);
     std::vector<std::uint8_t> file;
     {
         py::gil_scoped_release unlocked;
-        file = EncodeWith(std::move(pixels), coder, n, rounds, mode, maxval);
+        file = EncodeWith(std::move(pixels), coder, n, rounds, mode, bandRows, maxval);
     }
     return py::bytes(reinterpret_cast<const char*>(file.data()), file.size());
 }
@@ -79,7 +84,7 @@ void BindCodec(py::module_& m) {
     m.attr("_default_n") = codec::kDefaultProjections;
     m.attr("_default_rounds") = codec::kDefaultRounds;
     m.def("_encode", &Encode, py::arg("image"), py::arg("coder"), py::arg("n"), py::arg("rounds"), py::arg("mode"),
-          py::arg("maxval"));
+          py::arg("band_rows"), py::arg("maxval"));
     m.def("_decode", &Decode, py::arg("data"));
 }
 

@@ -129,7 +129,7 @@ def inverse(projections, width, height):
     return _mojette._inverse(arrays, width, height)
 
 
-def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
+def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255, band_rows=None):
     """The coded file (mojette-encode's .mjc) of an 8-bit image, as bytes.
 
     image:  a 2-D integer array of grey levels 0 to maxval (at most 255).
@@ -147,12 +147,18 @@ def encode(image, coder="auto", n=None, rounds=None, mode=None, maxval=255):
             and the rounds of ctxcodec, ctxrounds and ctxrounds2 (2 by default).
     mode:   a single-pass coder's mode, 'intra' (its default) or 'inter'.
     maxval: the image's maximum value (1 to 255), kept in the file.
+    band_rows: the rows of the peel order's bands, each coded on its own so
+            that a decoder takes them on threads of their own (1 or more;
+            by default the fewest that hold 2^17 pixels and make at most
+            four bands; the height or more: one band).
     """
     modes = {None: -1, "intra": 0, "inter": 1}
     if mode not in modes:
         raise Error(f"ERROR: mode is 'intra' or 'inter', not '{mode}'.")
+    if band_rows is not None and band_rows < 1:
+        raise Error(f"ERROR: band_rows takes 1 row or more, not {band_rows}.")
     return _mojette._encode(_pixels(image), coder, 0 if n is None else n, 0 if rounds is None else rounds,
-                            modes[mode], maxval)
+                            modes[mode], 0 if band_rows is None else band_rows, maxval)
 
 
 def decode(data):

@@ -132,8 +132,9 @@ TEST(EncodeImage, WritesTheCommittedFilesByteForByte) {
     }
 }
 
-// Files of format versions 1 (binary range coded) and 2 (multi-symbol
-// models), as their encoders wrote them, decode to their images.
+// Files of format versions 1 (binary range coded), 2 (multi-symbol
+// models) and 3 (the peel order in one band), as their encoders wrote
+// them, decode to their images.
 TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
     std::vector<int> noise;
     for (unsigned long s = 7, k = 0; k < 13 * 18; ++k) {
@@ -154,7 +155,11 @@ TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
                           {2, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
                           {2, "smooth_20x16_n4_r2.mjc", smooth, 20, 16},
                           {2, "noise_portrait_13x18_n3_r3.mjc", noise, 13, 18},
-                          {2, "camera_48x40_n4_r2.mjc", codec_testing::CameraCrop(100, 200, 48, 40).pixels, 48, 40}};
+                          {2, "camera_48x40_n4_r2.mjc", codec_testing::CameraCrop(100, 200, 48, 40).pixels, 48, 40},
+                          {3, "tiny_4x3_n2_r1.mjc", tiny, 4, 3},
+                          {3, "gapcode_intra_smooth_20x16_n4.mjc", smooth, 20, 16},
+                          {3, "peel_camera_40x32_n2.mjc", codec_testing::CameraCrop(200, 180, 40, 32).pixels, 40, 32},
+                          {3, "peel_camera_row_23x1_n1.mjc", codec_testing::CameraCrop(100, 300, 23, 1).pixels, 23, 1}};
     for (const Case& c : cases) {
         const std::string path = std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version" +
                                  std::to_string(c.version) + "/" + c.file;
@@ -167,9 +172,10 @@ TEST(DecodeImage, DecodesFilesOfEarlierFormatVersions) {
         EXPECT_EQ(image.height, c.height) << path;
         EXPECT_EQ(image.pixels, c.pixels) << path;
         // The version's coder of ctxcodec's stream still writes these bytes:
-        // the contexts it shares with version 3 have not moved.
+        // the contexts it shares with version 3 have not moved (version 3's
+        // is today's).
         const codec::FileHeader h = codec::ReadHeader(file.data(), file.size());
-        if (h.coder != codec::kCtxcodecCoder) continue;
+        if (h.coder != codec::kCtxcodecCoder || c.version == 3) continue;
         const std::vector<int> ints = ctxcodec::EncodeStream(c.pixels, c.width, c.height, h.N, h.rounds).ints;
         const codec::StreamLayout layout = codec::LayoutOf(c.width, c.height, h.N, h.rounds);
         const long count = static_cast<long>(ints.size());

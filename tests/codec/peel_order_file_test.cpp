@@ -110,24 +110,6 @@ TEST(PeelOrderFile, TheEncodersBandsHoldEnoughPixelsAndAreFew) {
         EXPECT_EQ(codec::PeelBandRows(c.width, c.height), c.rows) << c.width << " x " << c.height;
 }
 
-// Files of format version 3 (one band, no band table), as its encoder wrote
-// them, still decode to their images.
-TEST(PeelOrderFile, VersionThreeFilesStillDecode) {
-    const struct {
-        const char* file;
-        TestImage image;
-    } cases[] = {{"peel_camera_40x32_n2.mjc", codec_testing::CameraCrop(200, 180, 40, 32)},
-                 {"peel_camera_row_23x1_n1.mjc", codec_testing::CameraCrop(100, 300, 23, 1)}};
-    for (const auto& c : cases) {
-        const std::string bytes =
-            testing_support::ReadFile(std::string(MOJETTE_SOURCE_DIR) + "/tests/codec/version3/" + c.file);
-        const std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
-        ASSERT_GE(file.size(), codec::kHeaderBytes) << c.file;
-        EXPECT_EQ(file[4], 3) << c.file;
-        EXPECT_EQ(codec::DecodeImage(file).pixels, c.image.pixels) << c.file;
-    }
-}
-
 // The order is the inverse's: each pixel, when it comes, is the last one
 // unknown of a bin of some projection.
 TEST(PeelOrderFile, EachPixelIsTheLastUnknownOfOneOfItsBins) {

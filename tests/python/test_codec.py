@@ -44,6 +44,9 @@ def test_bytes_equal_mojette_encode(programs, crop, tmp_path):
     programs.run("mojette-encode", image, tmp_path / "peel.mjc", "--coder", "peel", "-n", 3)
     assert (tmp_path / "peel.mjc").read_bytes() == mojette.encode(crop, coder="peel", n=3)
     assert np.array_equal(mojette.decode(mojette.encode(crop, coder="peel")), crop)
+    programs.run("mojette-encode", image, tmp_path / "bands.mjc", "--coder", "peel", "--band-rows", 7)
+    assert (tmp_path / "bands.mjc").read_bytes() == mojette.encode(crop, coder="peel", band_rows=7)
+    assert np.array_equal(mojette.decode(mojette.encode(crop, band_rows=5)), crop)
 
 
 def test_views_code_as_their_copies(camera):
@@ -58,6 +61,10 @@ def test_refusals(crop):
         mojette.encode(crop, coder="avgcode")
     with pytest.raises(mojette.Error, match=r"^ERROR: peel takes n alone, not a mode or rounds"):
         mojette.encode(crop, coder="peel", mode="intra")
+    with pytest.raises(mojette.Error, match=r"^ERROR: band_rows takes 1 row or more, not 0"):
+        mojette.encode(crop, coder="peel", band_rows=0)
+    with pytest.raises(mojette.Error, match=r"^ERROR: band_rows is the peel order's; lococode codes no bands"):
+        mojette.encode(crop, coder="lococode", band_rows=4)
     with pytest.raises(mojette.Error, match=r"^ERROR: stcode codes INTER only when"):
         mojette.encode(crop, coder="stcode", mode="inter", n=7)
     data = mojette.encode(crop, n=4)
