@@ -183,9 +183,15 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     return r;
 }
 
-// What the encoder would refuse for the image's size and maximum value.
+// Whether the peel order codes the file or, for auto, is among the settings
+// tried (it has neither a mode nor rounds).
+bool PeelTried(const Arguments& a) { return a.peel || (a.autoChoice && !a.modeGiven && !a.roundsGiven); }
+
+// What the encoder would refuse for the image's size and maximum value: the
+// peel order's limits where it is tried (it codes any size, a single row
+// too), else the named coder's or ctxcodec's.
 void CheckArguments(const Arguments& a, int width, int height, int maxval) {
-    if (a.peel) {
+    if (PeelTried(a)) {
         CheckPeelOrderArguments(width, height, a.nGiven ? a.N : kDefaultPeelProjections, maxval);
     } else {
         CheckEncodeArguments(RequestOf(a, width, height), maxval);

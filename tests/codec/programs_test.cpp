@@ -279,6 +279,23 @@ TEST(MojetteEncodeDecode, PeelOrderFilesDecodeWithNoOption) {
     }
 }
 
+// With no option the encoder takes any image the peel order codes, those
+// too small for every projection coder among them.
+TEST(MojetteEncodeDecode, TheDefaultCodesImagesTooSmallForTheProjectionCoders) {
+    const WorkDir dir;
+    const TestImage images[] = {codec_testing::CameraCrop(10, 10, 23, 1), codec_testing::CameraCrop(10, 10, 1, 5),
+                                codec_testing::CameraCrop(10, 10, 2, 2)};
+    for (const TestImage& image : images) {
+        WriteImage(dir, "in.pgm", image, true);
+        const ProgramRun encode = RunIn(dir, "mojette-encode", {"in.pgm", "out.mjc"});
+        ASSERT_EQ(encode.status, 0) << image.name << ": " << encode.err;
+        EXPECT_EQ(encode.out + encode.err, "") << image.name;
+        const ProgramRun decode = RunIn(dir, "mojette-decode", {"out.mjc", "out.pgm"});
+        ASSERT_EQ(decode.status, 0) << image.name << ": " << decode.err;
+        EXPECT_EQ(ReadImage(dir / "out.pgm", static_cast<long>(image.pixels.size())), image.pixels) << image.name;
+    }
+}
+
 TEST(MojetteEncodeDecode, VerbosePrintsTheFiguresAndTheRatioToTheEstimate) {
     const WorkDir dir;
     WriteImage(dir, "in.pgm", codec_testing::CameraCrop(200, 200, 64, 48), true);
@@ -348,7 +365,7 @@ TEST(MojetteEncodeDecode, ErrorsAreOneLineOnStandardErrorWithStatus1AndNoFile) {
         {"mojette-encode", {"colour.ppm", "out.file"}, "colour.ppm is a colour image"},
         {"mojette-encode", {"deep.pgm", "out.file"}, "deep.pgm has maximum value 1000"},
         {"mojette-encode", {"huge.pgm", "out.file"}, "huge.pgm holds 119 bytes, too few for the samples"},
-        {"mojette-encode", {"in.pgm", "out.file", "-n", "16"}, "mojette-encode: ERROR: "},
+        {"mojette-encode", {"in.pgm", "out.file", "--coder", "ctxcodec", "-n", "16"}, "mojette-encode: ERROR: "},
         {"mojette-encode", {"in.pgm", "out.file", "-r", "0"}, "rounds 0 is outside"},
         {"mojette-encode", {"in.pgm", "no-such-folder/out.file"}, "no-such-folder/out.file could not be created"},
         {"mojette-decode", {"good.mjc"}, "mojette-decode: ERROR: two file names are needed.\nUsage: mojette-decode"},
