@@ -183,18 +183,29 @@ mojette::CoderRequest RequestOf(const Arguments& a, int width, int height) {
     return r;
 }
 
-// Whether the peel order codes the file or, for auto, is among the settings
-// tried (it has neither a mode nor rounds).
-bool PeelTried(const Arguments& a) { return a.peel || (a.autoChoice && !a.modeGiven && !a.roundsGiven); }
-
-// What the encoder would refuse for the image's size and maximum value: the
-// peel order's limits where it is tried (it codes any size, a single row
-// too), else the named coder's or ctxcodec's.
+// What the encoder would refuse for the image's size and maximum value:
+// the peel order's limits for its file; for auto, ctxcodec's at the fewest
+// projections it tries, unless the peel order is tried (it has neither a
+// mode nor rounds) and takes the image (it codes any size, a single row
+// too); the named coder's otherwise.
 void CheckArguments(const Arguments& a, int width, int height, int maxval) {
-    if (PeelTried(a)) {
-        CheckPeelOrderArguments(width, height, a.nGiven ? a.N : kDefaultPeelProjections, maxval);
-    } else {
+    const int peelN = a.nGiven ? a.N : kDefaultPeelProjections;
+    if (a.peel) {
+        CheckPeelOrderArguments(width, height, peelN, maxval);
+        return;
+    }
+    std::exception_ptr refusal;
+    try {
         CheckEncodeArguments(RequestOf(a, width, height), maxval);
+        return;
+    } catch (const FatalError&) {
+        if (!a.autoChoice || a.modeGiven || a.roundsGiven) throw;
+        refusal = std::current_exception();
+    }
+    try {
+        CheckPeelOrderArguments(width, height, peelN, maxval);
+    } catch (const FatalError&) {
+        std::rethrow_exception(refusal);  // ctxcodec's, as before the peel order came in
     }
 }
 

@@ -626,8 +626,9 @@ TEST(MojetteEncode, ChecksItsArgumentsAgainstTheHeaderBeforeDecodingThePixels) {
         const char* message;
     };
     const Case cases[] = {
-        {{"-n", "1"}, "mojette-encode: ERROR: number of projections N = 1 is outside the allowed range 2 to Q - 1 = 15999.\n"},
-        {{"-n", "16000"}, "N = 16000 is outside the allowed range 2 to Q - 1 = 15999"},
+        {{"--coder", "ctxcodec", "-n", "1"},
+         "mojette-encode: ERROR: number of projections N = 1 is outside the allowed range 2 to Q - 1 = 15999.\n"},
+        {{"-n", "16000"}, "N = 16000 is outside the allowed range 2 to Q - 1 = 15999"},  // and the peel order's 1 to 64
         {{"-r", "0"}, "mojette-encode: ERROR: number of rounds 0 is outside the allowed range 1 to 20.\n"},
     };
     for (const Case& c : cases) {
