@@ -34,9 +34,10 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-STANDARD = ("jpeg-ls", "png", "jpeg-xl")
+# The standard coders, and the suite's default coded file (mojette-encode's own choice).
+STANDARD = ("jpeg-ls", "png", "jpeg-xl", "mojette-file")
 REFERENCE_STYLE = {"jpeg-ls": ("tab:gray", "-"), "png": ("tab:brown", "-"), "jpeg-xl": ("black", "-"),
-                   "entropy": ("tab:red", "-.")}
+                   "mojette-file": ("tab:blue", ":"), "entropy": ("tab:red", "-.")}
 # The eleven coders in a fixed order, so that a coder keeps its colour in
 # every figure and every sweep.
 CODERS = ("gapcode", "caliccode", "dpcm3code", "lococode", "lococode2", "stcode", "stdcode",

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "codec/auto_choice.hpp"
+#include "codec/codec.hpp"
 #include "lib/fatal.hpp"
 #include "lib/predict/loco_gap.hpp"
 #include "lib/stats/entropy.hpp"
@@ -343,6 +345,13 @@ std::string BaselineSettingsText(const BaselineSettings& settings) {
            (settings.jxlEffort == 7 ? " (libjxl's default)." : ".");
 }
 
+std::vector<unsigned char> CodeMojetteFile(const InputImage& image) {
+    const std::vector<std::uint8_t> file =
+        codec::EncodeAuto(image.pixels, image.width, image.height, image.maxval, {}).file;
+    CheckSame("mojette-encode", image, codec::DecodeImage(file).pixels);
+    return {file.begin(), file.end()};
+}
+
 std::vector<Record> BaselineRows(const std::string& path, const InputImage& image, const BaselineSettings& settings) {
     std::vector<Record> rows;
     const double pixels = static_cast<double>(image.pixels.size());
@@ -367,9 +376,10 @@ std::vector<Record> BaselineRows(const std::string& path, const InputImage& imag
     entropyRow("med-entropy", MedResidualEntropy(image));
     using Code = std::function<std::vector<unsigned char>(const InputImage&)>;
     const Code coders[] = {CodeJpegLs, [&](const InputImage& i) { return CodePng(i, settings.pngSearch); },
-                           [&](const InputImage& i) { return CodeJpegXl(i, settings.jxlEffort); }};
-    for (int k = 0; k < 3; ++k) {
-        Record row = start(kStandardCoders[k]);
+                           [&](const InputImage& i) { return CodeJpegXl(i, settings.jxlEffort); },
+                           CodeMojetteFile};
+    for (int k = 0; k < 4; ++k) {
+        Record row = start(kBaselineMethods[2 + k]);
         try {
             const std::size_t bytes = coders[k](image).size();
             row[kBBytes] = std::to_string(bytes);

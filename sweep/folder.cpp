@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -105,7 +106,7 @@ void SortResults(const Plan& plan, std::vector<Record>* rows) {
 void SortBaselines(const Plan& plan, std::vector<Record>* rows) {
     std::map<std::string, int> image, method;
     for (std::size_t i = 0; i < plan.images.size(); ++i) image.emplace(plan.images[i], static_cast<int>(i));
-    for (int m = 0; m < 5; ++m) method[kBaselineMethods[m]] = m;
+    for (int m = 0; m < static_cast<int>(std::size(kBaselineMethods)); ++m) method[kBaselineMethods[m]] = m;
     auto rank = [&](const Record& r) {
         const auto i = image.find(r[kBImage]);
         const auto m = method.find(r[kBMethod]);

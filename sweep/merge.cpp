@@ -99,8 +99,8 @@ void TakeResults(const Shard& s, const PlanIndex& index, std::set<std::string>* 
     }
 }
 
-// The shard's baselines: for each image whose first run it holds, its five
-// rows or its one error row, and nothing else.
+// The shard's baselines: for each image whose first run it holds, its rows
+// of every method or its one error row, and nothing else.
 void TakeBaselines(const Shard& s, const Plan& plan, const PlanIndex& index, std::vector<Record>* baselines) {
     CsvTable b = ReadCsv(s.folder + "baselines.csv");
     if (b.header != BaselineHeader())
@@ -130,7 +130,7 @@ void TakeBaselines(const Shard& s, const Plan& plan, const PlanIndex& index, std
             if (!got.count(method))
                 Fatal("ERROR: %sbaselines.csv lacks the %s row of %s.\n", s.folder.c_str(), method, image.c_str());
         if (got.count(""))
-            Fatal("ERROR: %sbaselines.csv holds an error row of %s beside its five rows.\n", s.folder.c_str(),
+            Fatal("ERROR: %sbaselines.csv holds an error row of %s beside its other rows.\n", s.folder.c_str(),
                   image.c_str());
     }
 }

@@ -71,14 +71,15 @@ std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, c
             r[kBStatus] == "ok" ? Fixed(std::strtod(r[kBBpp].c_str(), nullptr)) : std::string("error");
     }
     std::string out =
-        "| image | maxval | best Mojette file | bpp | best Mojette estimate | bpp | jpeg-ls | png | jpeg-xl | "
-        "entropy |\n|---|---|---|---|---|---|---|---|---|---|\n";
+        "| image | maxval | best Mojette file | bpp | best Mojette estimate | bpp | default file | jpeg-ls | png | "
+        "jpeg-xl | entropy |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const std::string& image : plan.images) {
         const auto t = trouble.find(image);
         const std::string none = t != trouble.end() ? Cell(t->second) : std::string("no run finished");
         std::string line = "| " + Cell(image) + " | " + maxval[image] + " | " + Cells(file[image], "none") + " | " +
                            Cells(estimate[image], none) + " |";
         std::map<std::string, std::string>& cells = standard[image];
+        line += " " + cells[kDefaultFileMethod] + " |";
         for (const char* method : kStandardCoders) line += " " + cells[method] + " |";
         out += line + " " + cells["entropy"] + " |\n";
     }
@@ -88,7 +89,8 @@ std::string SummaryTable(const Plan& plan, const std::vector<Record>& results, c
 std::string SummaryDocument(const Plan& plan, const std::string& table) {
     return "# Sweep summary\n\n" + table +
            "\nbpp: bits per pixel. A Mojette file is a real coded file (its bytes in file_bytes), an estimate "
-           "the zeroth-order entropy of a coder's coded stream; the standard coders' figures are their files, the "
+           "the zeroth-order entropy of a coder's coded stream; the default file is what mojette-encode writes with "
+           "no option (its own choice of coder); the standard coders' figures are their files, the "
            "entropy the pixels' own.\n\nStandard coders: " +
            BaselineSettingsText(plan.baselines) + "\n";
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "codec/auto_choice.hpp"
 #include "sweep/rows.hpp"
 #include "tests/support/support.hpp"
 
@@ -57,10 +58,15 @@ TEST(Baselines, StandardCoders_EveryDepth_DecodeToTheImageAndRowsOk) {
         EXPECT_EQ(image.pixels, sweep::DecodePng(sweep::CodePng(image))) << name;
         EXPECT_EQ(image.pixels, sweep::DecodeJpegXl(sweep::CodeJpegXl(image), image.maxval)) << name;
         const std::vector<sweep::Record> rows = sweep::BaselineRows("x.pgm", image);
-        ASSERT_EQ(5u, rows.size());
-        for (int m = 0; m < 5; ++m) {
+        ASSERT_EQ(6u, rows.size());
+        for (int m = 0; m < 6; ++m) {
             const sweep::Record& r = rows[m];
             EXPECT_EQ(sweep::kBaselineMethods[m], r[sweep::kBMethod]);
+            // The coded file holds 8-bit images: deeper ones are its refusal.
+            if (m == 5 && image.maxval > 255) {
+                EXPECT_EQ(r[sweep::kBStatus].rfind("error: ERROR: ", 0), 0u) << name << ": " << r[sweep::kBStatus];
+                continue;
+            }
             EXPECT_EQ("ok", r[sweep::kBStatus]) << name << " " << r[sweep::kBMethod];
             const double bytes = std::stod(r[sweep::kBBytes]), bpp = std::stod(r[sweep::kBBpp]);
             if (m >= 2) {
@@ -103,6 +109,15 @@ TEST(Baselines, ImageBeyondJpegLsLimits_ErrorInItsRowOthersOk) {
     EXPECT_EQ("", rows[2][sweep::kBBytes]);
     EXPECT_EQ("ok", rows[3][sweep::kBStatus]);
     EXPECT_EQ("ok", rows[4][sweep::kBStatus]);
+    EXPECT_EQ("ok", rows[5][sweep::kBStatus]);  // the default file: the peel order codes a single row
+}
+
+// The default file's row is mojette-encode's file with no option, byte for byte.
+TEST(Baselines, TheDefaultFileIsTheEncodersOwnChoice) {
+    const InputImage image = Image(37, 29, testing_support::NoiseImage(37, 29, 4), 255);
+    const std::vector<sweep::Record> rows = sweep::BaselineRows("x.pgm", image);
+    EXPECT_EQ(std::to_string(codec::EncodeAuto(image.pixels, image.width, image.height, 255, {}).file.size()),
+              rows[5][sweep::kBBytes]);
 }
 
 }  // namespace

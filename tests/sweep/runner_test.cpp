@@ -14,6 +14,7 @@
 #include "input/image_input.hpp"
 #include "parallel/cores.hpp"
 #include "parallel/threads.hpp"
+#include "sweep/baselines.hpp"
 #include "sweep/bitmap_font.hpp"
 #include "sweep/folder.hpp"
 #include "tests/support/support.hpp"
@@ -194,7 +195,7 @@ TEST_F(RunnerTest, Sweep_UnreadableImage_OneErrorRowAndOthersRunThenStatusOne) {
                   " holds 13 bytes, too few for the samples of its 4 x 4 pixels.",
               error[sweep::kStatus]);
     const std::vector<Record> baselines = Rows("out", "baselines.csv");
-    ASSERT_EQ(2u * 5 + 1, baselines.size());
+    ASSERT_EQ(2u * std::size(sweep::kBaselineMethods) + 1, baselines.size());
     EXPECT_EQ(error[sweep::kStatus], baselines.back()[sweep::kBStatus]);
 }
 

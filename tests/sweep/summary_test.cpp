@@ -48,12 +48,12 @@ TEST(Summary, BestFileBestEstimateAndEveryStandardCoder) {
     };
     const std::vector<Record> baselines = {
         Standard("a.pgm", "entropy", "7.25"), Standard("a.pgm", "jpeg-ls", "3.75"), Standard("a.pgm", "png", "4.5"),
-        Standard("a.pgm", "jpeg-xl", "", "error: ERROR: libjxl"),
+        Standard("a.pgm", "jpeg-xl", "", "error: ERROR: libjxl"), Standard("a.pgm", "mojette-file", "4.125"),
     };
     const std::string table = sweep::SummaryTable(plan, results, baselines);
     EXPECT_NE(std::string::npos,
-              table.find("| a.pgm | 255 | ctxcodec N = 8, 2 rounds | 4.750 | gapcode N = 4, inter | 4.500 | 3.750 | "
-                         "4.500 | error | 7.250 |\n"))
+              table.find("| a.pgm | 255 | ctxcodec N = 8, 2 rounds | 4.750 | gapcode N = 4, inter | 4.500 | 4.125 | "
+                         "3.750 | 4.500 | error | 7.250 |\n"))
         << table;
     EXPECT_NE(std::string::npos, table.find("| b.pgm | 255 | none |  | failed: the disk is on fire |  |")) << table;
 }
