@@ -92,10 +92,15 @@ struct SymbolModel {
 
     // The symbol whose interval holds q (0 <= q < 2^32): the number of
     // entries cdf[1 .. Size - 1] at most q. Independent compares summed:
-    // they measured faster on the decoder's path than a vector search.
+    // they measured faster on the decoder's path than a vector search. Every
+    // entry is below kPad, so q counts as kPad from there on, and the
+    // compares are of 16-bit lanes, eight a vector step, the entries that do
+    // not count (cdf[0] and the padding) masked.
     int find(std::uint32_t q) const {
-        int symbol = 0;
-        for (int s = 1; s < Size; ++s) symbol += cdf[s] <= q ? 1 : 0;
+        const auto limit = static_cast<std::int16_t>(q < kPad ? q : kPad);
+        std::int16_t symbol = 0;
+        for (int s = 0; s < kLanes; ++s)
+            symbol = static_cast<std::int16_t>(symbol + ((static_cast<std::int16_t>(cdf[s]) <= limit ? 1 : 0) & kCounted[s]));
         return symbol;
     }
 
@@ -103,8 +108,10 @@ struct SymbolModel {
         const int shift = kSymbolShiftAfter[seen];
         // The target: kMinFrequency for each symbol, the rest to `symbol`
         // (entries above it), and kPad for the padding.
+        // Lane numbers compared as 16-bit lanes too.
+        const auto below = static_cast<std::int16_t>(symbol);
         for (int s = 0; s < kLanes; ++s) {
-            const auto target = static_cast<std::int16_t>(kBase[s] + (s > symbol ? kRest : 0));
+            const auto target = static_cast<std::int16_t>(kBase[s] + (kLane[s] > below ? kRest16 : 0));
             const auto c = static_cast<std::int16_t>(cdf[s]);
             const auto step = static_cast<std::int16_t>(static_cast<std::int16_t>(target - c) >> shift);
             cdf[s] = static_cast<std::uint16_t>(c + step);
@@ -113,6 +120,18 @@ struct SymbolModel {
     }
 
 private:
+    static constexpr auto kRest16 = static_cast<std::int16_t>(kRest);
+    static constexpr std::array<std::int16_t, kLanes> kLane = [] {
+        std::array<std::int16_t, kLanes> lane{};
+        for (int s = 0; s < kLanes; ++s) lane[s] = static_cast<std::int16_t>(s);
+        return lane;
+    }();
+    // 1 for the entries find() counts, cdf[1] to cdf[Size - 1].
+    static constexpr std::array<std::int16_t, kLanes> kCounted = [] {
+        std::array<std::int16_t, kLanes> counted{};
+        for (int s = 1; s < Size; ++s) counted[s] = 1;
+        return counted;
+    }();
     static constexpr std::array<std::int16_t, kLanes> kBase = [] {
         std::array<std::int16_t, kLanes> base{};
         for (int s = 0; s < kLanes; ++s)
