@@ -61,11 +61,14 @@ constexpr const char* kEncodeUsage =
     "  -r ROUNDS   ctxcodec's, ctxrounds' or ctxrounds2's rounds, 1 to 20 (default 2)\n"
     "  --band-rows ROWS  peel's bands, each coded on its own so that a decoder takes\n"
     "              them on threads of their own: ROWS rows each, 1 or more (default the\n"
-    "              fewest that hold 524288 pixels; the height or more: one band)\n"
+    "              fewest that hold 131072 pixels and make at most 4 bands; the height\n"
+    "              or more: one band, the smallest file)\n"
     "  -v          print the sizes, bits per pixel, the coder's estimate and the time, and\n"
     "              what auto chose\n"
     "  --help      this text\n"
     "  --version   the program's and the file format's version\n";
+
+static_assert(kPeelBandPixels == 131072 && kMostPeelBands == 4, "the usage text names the peel order's bands");
 
 constexpr const char* kDecodeUsage =
     "Usage: mojette-decode IN.mjc OUT.pgm [-v]\n"
