@@ -11,6 +11,7 @@
 #include "codec/codec.hpp"
 #include "codec/container.hpp"
 #include "lib/fatal.hpp"
+#include "parallel/threads.hpp"
 
 namespace {
 
@@ -34,6 +35,13 @@ constexpr std::size_t kLargestInput = 96 * 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kLargestInput) return 0;
+    // On one thread: the fuzzing build's coverage counters are shared by
+    // every thread, so the waits of decoders that run side by side (ctxcodec's
+    // projections) turn into contention for them: the 220 by 220 N = 8 file
+    // of the corpus took 2 s on one thread, 6 on two and 11 on fifteen, past
+    // the pass's 5 s a run. The tests check that every thread count decodes,
+    // and refuses, as one thread does.
+    const parallel::ScopedThreadCount one(1);
     DecodeOrRefuse(data, size);
     if (size >= codec::kHeaderBytes) {
         std::vector<std::uint8_t> sealed(data, data + size);
