@@ -339,7 +339,7 @@ void PrintFigures(const Image& image, const EncodeFigures& figures,
 }
 
 void PrintPeelFigures(const Image& image, const EncodeFigures& figures, int N) {
-    const int rows = figures.bandRows, bands = (image.height + rows - 1) / rows;
+    const int rows = figures.bandRows, bands = PeelBands(image.height, rows);
     std::printf("image     %d x %d, maximum value %d, peel order, N = %d, %d band%s of %d row%s\n", image.width,
                 image.height, image.maxval, N, bands, bands == 1 ? "" : "s", rows, rows == 1 ? "" : "s");
     PrintFigures(image, figures);

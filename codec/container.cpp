@@ -5,6 +5,7 @@
 
 #include "codec/codec.hpp"
 #include "codec/crc32.hpp"
+#include "codec/little_endian.hpp"
 #include "codec/signed_stream_coder.hpp"
 #include "codec/peel_order_file.hpp"
 #include "codec/residual_coder.hpp"
@@ -42,16 +43,6 @@ const VersionFields& FieldsOf(int version) { return version == kFirstFormatVersi
 std::uint64_t MostCtxcodecBytesFor(int version, std::uint64_t ints) {
     if (version == kFirstFormatVersion) return MostBytesFor(ints);
     return version == kSymbolFormatVersion ? MostSymbolBytesFor(ints) : MostSignedBytesFor(ints);
-}
-
-void Put(std::uint8_t* out, std::size_t at, std::uint64_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
-std::uint64_t Get(const std::uint8_t* in, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int k = bytes - 1; k >= 0; --k) value = (value << 8) | in[at + k];
-    return value;
 }
 
 // The sizes a file of residuals declares (a single-pass or multi-round
@@ -139,24 +130,24 @@ FileHeader PeelOrderFields(FileHeader h, std::uint64_t orientation, std::uint64_
 void WriteHeader(const FileHeader& h, std::uint8_t* out) {
     std::memcpy(out, kMagic, sizeof kMagic);
     const VersionFields& v = FieldsOf(h.version);
-    Put(out, kVersionAt, static_cast<std::uint64_t>(h.version), 2);
-    Put(out, kProjectionsAt, static_cast<std::uint64_t>(h.N), 1);
-    Put(out, kRoundsAt, static_cast<std::uint64_t>(h.rounds), 1);
-    Put(out, kWidthAt, static_cast<std::uint64_t>(h.width), 4);
-    Put(out, kHeightAt, static_cast<std::uint64_t>(h.height), 4);
-    Put(out, kMaxvalAt, static_cast<std::uint64_t>(h.maxval), v.maxvalBytes);
-    Put(out, v.orientationAt, h.onSide ? 1 : 0, 1);
+    PutLittleEndian(out, kVersionAt, static_cast<std::uint64_t>(h.version), 2);
+    PutLittleEndian(out, kProjectionsAt, static_cast<std::uint64_t>(h.N), 1);
+    PutLittleEndian(out, kRoundsAt, static_cast<std::uint64_t>(h.rounds), 1);
+    PutLittleEndian(out, kWidthAt, static_cast<std::uint64_t>(h.width), 4);
+    PutLittleEndian(out, kHeightAt, static_cast<std::uint64_t>(h.height), 4);
+    PutLittleEndian(out, kMaxvalAt, static_cast<std::uint64_t>(h.maxval), v.maxvalBytes);
+    PutLittleEndian(out, v.orientationAt, h.onSide ? 1 : 0, 1);
     if (h.version == kFirstFormatVersion) {
-        Put(out, v.coderAt, 0, 1);
+        PutLittleEndian(out, v.coderAt, 0, 1);
     } else {
-        Put(out, v.coderAt, static_cast<std::uint64_t>(h.coder), 1);
-        Put(out, v.modeAt, static_cast<std::uint64_t>(h.mode), 1);
+        PutLittleEndian(out, v.coderAt, static_cast<std::uint64_t>(h.coder), 1);
+        PutLittleEndian(out, v.modeAt, static_cast<std::uint64_t>(h.mode), 1);
     }
-    Put(out, kIntsAt, h.streamInts, 8);
-    Put(out, kBytesAt, h.codedBytes, 8);
-    Put(out, kSamplesCrcAt, h.samplesCrc, 4);
-    Put(out, kCodedCrcAt, h.codedCrc, 4);
-    Put(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
+    PutLittleEndian(out, kIntsAt, h.streamInts, 8);
+    PutLittleEndian(out, kBytesAt, h.codedBytes, 8);
+    PutLittleEndian(out, kSamplesCrcAt, h.samplesCrc, 4);
+    PutLittleEndian(out, kCodedCrcAt, h.codedCrc, 4);
+    PutLittleEndian(out, kHeaderCrcAt, Crc32(out, kHeaderCrcAt), 4);
 }
 
 std::vector<std::uint8_t> ContainerFile(FileHeader header, const std::vector<std::uint8_t>& coded) {
@@ -175,36 +166,36 @@ std::vector<std::uint8_t> ContainerFile(FileHeader header, const int* pixels, lo
 }
 
 void SealFile(std::uint8_t* file, std::size_t size) {
-    Put(file, kCodedCrcAt, Crc32(file + kHeaderBytes, size - kHeaderBytes), 4);
-    Put(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);
+    PutLittleEndian(file, kCodedCrcAt, Crc32(file + kHeaderBytes, size - kHeaderBytes), 4);
+    PutLittleEndian(file, kHeaderCrcAt, Crc32(file, kHeaderCrcAt), 4);
 }
 
 FileHeader ReadHeaderFields(const std::uint8_t* in) {
     if (std::memcmp(in, kMagic, sizeof kMagic) != 0) Fatal("ERROR: the file is not a Mojette coded image (no MJTC at its start).\n");
-    const int version = static_cast<int>(Get(in, kVersionAt, 2));
+    const int version = static_cast<int>(GetLittleEndian(in, kVersionAt, 2));
     if (version < kFirstFormatVersion || version > kFormatVersion)
         Fatal("ERROR: the file is in format version %d; this decoder reads versions %d to %d.\n", version,
               kFirstFormatVersion, kFormatVersion);
     const VersionFields& v = FieldsOf(version);
-    const std::uint32_t headerCrc = static_cast<std::uint32_t>(Get(in, kHeaderCrcAt, 4));
+    const std::uint32_t headerCrc = static_cast<std::uint32_t>(GetLittleEndian(in, kHeaderCrcAt, 4));
     if (Crc32(in, kHeaderCrcAt) != headerCrc) Fatal("ERROR: the file's header is damaged (its CRC-32 does not match).\n");
 
     FileHeader h;
     h.version = version;
-    h.N = static_cast<int>(Get(in, kProjectionsAt, 1));
-    h.rounds = static_cast<int>(Get(in, kRoundsAt, 1));
-    const std::uint64_t width = Get(in, kWidthAt, 4), height = Get(in, kHeightAt, 4);
-    h.maxval = static_cast<int>(Get(in, kMaxvalAt, v.maxvalBytes));
-    const std::uint64_t orientation = Get(in, v.orientationAt, 1);
-    h.streamInts = Get(in, kIntsAt, 8);
-    h.codedBytes = Get(in, kBytesAt, 8);
-    h.samplesCrc = static_cast<std::uint32_t>(Get(in, kSamplesCrcAt, 4));
-    h.codedCrc = static_cast<std::uint32_t>(Get(in, kCodedCrcAt, 4));
+    h.N = static_cast<int>(GetLittleEndian(in, kProjectionsAt, 1));
+    h.rounds = static_cast<int>(GetLittleEndian(in, kRoundsAt, 1));
+    const std::uint64_t width = GetLittleEndian(in, kWidthAt, 4), height = GetLittleEndian(in, kHeightAt, 4);
+    h.maxval = static_cast<int>(GetLittleEndian(in, kMaxvalAt, v.maxvalBytes));
+    const std::uint64_t orientation = GetLittleEndian(in, v.orientationAt, 1);
+    h.streamInts = GetLittleEndian(in, kIntsAt, 8);
+    h.codedBytes = GetLittleEndian(in, kBytesAt, 8);
+    h.samplesCrc = static_cast<std::uint32_t>(GetLittleEndian(in, kSamplesCrcAt, 4));
+    h.codedCrc = static_cast<std::uint32_t>(GetLittleEndian(in, kCodedCrcAt, 4));
 
     // A header of a valid checksum holds what an encoder wrote; these checks
     // keep a hand-made one from reaching the decoder.
     // The peel order codes a single row or column too; the projection coders need two of each.
-    const bool peel = version != kFirstFormatVersion && Get(in, v.coderAt, 1) == kPeelOrderCoder;
+    const bool peel = version != kFirstFormatVersion && GetLittleEndian(in, v.coderAt, 1) == kPeelOrderCoder;
     const std::uint64_t least = peel ? 1 : 2;
     if (width < least || height < least || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         Fatal("ERROR: the file's image size %llu by %llu is outside %llu to 2147483647.\n",
@@ -214,8 +205,8 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
     h.height = static_cast<int>(height);
     if (h.maxval < 1 || h.maxval > 255) Fatal("ERROR: the file's maximum value %d is outside 1 to 255.\n", h.maxval);
     if (version != kFirstFormatVersion) {
-        h.coder = static_cast<int>(Get(in, v.coderAt, 1));
-        h.mode = static_cast<int>(Get(in, v.modeAt, 1));
+        h.coder = static_cast<int>(GetLittleEndian(in, v.coderAt, 1));
+        h.mode = static_cast<int>(GetLittleEndian(in, v.modeAt, 1));
         if (h.coder == kPeelOrderCoder) return PeelOrderFields(h, orientation, width * height);
         if (IsRoundsCoder(h.coder)) return RoundsFields(h, orientation, width * height);
         if (h.coder != kCtxcodecCoder) return SinglePassFields(h, orientation, width * height);
@@ -226,7 +217,7 @@ FileHeader ReadHeaderFields(const std::uint8_t* in) {
               h.height);
     if (h.rounds < 1 || h.rounds > ctxcodec::kMaxRounds)
         Fatal("ERROR: the file's %d rounds are outside 1 to %d.\n", h.rounds, ctxcodec::kMaxRounds);
-    if (orientation > 1 || (version == kFirstFormatVersion && Get(in, v.coderAt, 1) != 0))
+    if (orientation > 1 || (version == kFirstFormatVersion && GetLittleEndian(in, v.coderAt, 1) != 0))
         Fatal("ERROR: the file's orientation byte %llu or reserved byte is not valid.\n",
               static_cast<unsigned long long>(orientation));
     if (version != kFirstFormatVersion) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 
+#include "codec/little_endian.hpp"
 #include "codec/peel_prediction.hpp"
 #include "codec/residual_coder.hpp"
 #include "lib/fatal.hpp"
@@ -94,9 +95,6 @@ private:
 // on more, each band goes at the speed of its coding alone.
 bool OrderBeside() { return parallel::ThreadCount() > 1; }
 
-// The bands a height is cut into, each `rows` rows (the last the rest).
-int BandCount(int height, int rows) { return static_cast<int>((static_cast<long>(height) + rows - 1) / rows); }
-
 // Runs job(k) for every band k on the threads there are, and throws again
 // the failure of the first band that failed, whichever thread met it first.
 template <typename Job>
@@ -165,15 +163,6 @@ void DecodeBand(const std::uint8_t* coded, std::size_t size, int* pixels, int wi
     if (!in.consumedExactly()) Fatal("ERROR: the file's coded pixels do not end where their bytes do.\n");
 }
 
-void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
-}
-std::uint64_t GetLittleEndian(const std::uint8_t* in, int bytes) {
-    std::uint64_t value = 0;
-    for (int k = 0; k < bytes; ++k) value |= static_cast<std::uint64_t>(in[k]) << (8 * k);
-    return value;
-}
-
 // Where each band's bytes lie in the coded bytes of a file.
 struct BandBytes {
     std::size_t at;
@@ -185,12 +174,12 @@ struct BandBytes {
 // the bytes there are before anything is read from them.
 std::vector<BandBytes> ReadBandTable(const FileHeader& h, const std::uint8_t* coded, std::size_t size, int* rows) {
     if (size < kBandRowsBytes) Fatal("ERROR: the file's coded bytes end before their band rows.\n");
-    const std::uint64_t r = GetLittleEndian(coded, kBandRowsBytes);
+    const std::uint64_t r = GetLittleEndian(coded, 0, kBandRowsBytes);
     if (r < 1 || r > static_cast<std::uint64_t>(h.height))
         Fatal("ERROR: the file's bands of %llu rows are outside 1 to its height, %d.\n",
               static_cast<unsigned long long>(r), h.height);
     *rows = static_cast<int>(r);
-    const int count = BandCount(h.height, *rows);
+    const int count = PeelBands(h.height, *rows);
     const std::size_t table = kBandRowsBytes + static_cast<std::size_t>(count - 1) * kBandSizeBytes;
     if (table > size)
         Fatal("ERROR: the file's coded bytes end before the sizes of its %d bands.\n", count);
@@ -199,9 +188,9 @@ std::vector<BandBytes> ReadBandTable(const FileHeader& h, const std::uint8_t* co
     for (int k = 0; k < count; ++k) {
         const std::uint64_t left = size - at;
         const std::uint64_t bytes =
-            k + 1 < count ? GetLittleEndian(coded + kBandRowsBytes + static_cast<std::size_t>(k) * kBandSizeBytes,
-                                            kBandSizeBytes)
-                          : left;
+            k + 1 < count
+                ? GetLittleEndian(coded, kBandRowsBytes + static_cast<std::size_t>(k) * kBandSizeBytes, kBandSizeBytes)
+                : left;
         if (bytes > left)
             Fatal("ERROR: the file's band %d declares %llu coded bytes where %llu are left.\n", k,
                   static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(left));
@@ -212,6 +201,8 @@ std::vector<BandBytes> ReadBandTable(const FileHeader& h, const std::uint8_t* co
 }
 
 }  // namespace
+
+int PeelBands(int height, int rows) { return static_cast<int>((static_cast<long>(height) + rows - 1) / rows); }
 
 int PeelBandRows(int width, int height) {
     const long holding = (kPeelBandPixels + width - 1) / width;
@@ -241,7 +232,7 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
     const long count = static_cast<long>(width) * height;
     CheckGreyLevels(pixels, count, maxval);
     const int rows = bandRows > 0 ? std::min(bandRows, height) : PeelBandRows(width, height);
-    const int bands = BandCount(height, rows);
+    const int bands = PeelBands(height, rows);
 
     std::vector<std::vector<std::uint8_t>> coded(static_cast<std::size_t>(bands));
     const bool beside = OrderBeside();
@@ -250,15 +241,18 @@ std::vector<std::uint8_t> EncodePeelOrder(const int* pixels, int width, int heig
         coded[static_cast<std::size_t>(k)] =
             EncodeBand(pixels + static_cast<long>(y) * width, width, std::min(rows, height - y), N, maxval, beside);
     });
-    std::vector<std::uint8_t> payload;
-    std::size_t total = kBandRowsBytes + static_cast<std::size_t>(bands - 1) * kBandSizeBytes;
+    // The band table, then the bands' bytes, each freed once copied.
+    std::size_t at = kBandRowsBytes + static_cast<std::size_t>(bands - 1) * kBandSizeBytes, total = at;
     for (const std::vector<std::uint8_t>& band : coded) total += band.size();
-    payload.reserve(total);
-    PutLittleEndian(payload, static_cast<std::uint64_t>(rows), kBandRowsBytes);
-    for (int k = 0; k + 1 < bands; ++k)
-        PutLittleEndian(payload, coded[static_cast<std::size_t>(k)].size(), kBandSizeBytes);
-    for (std::vector<std::uint8_t>& band : coded) {
-        payload.insert(payload.end(), band.begin(), band.end());
+    std::vector<std::uint8_t> payload(total);
+    PutLittleEndian(payload.data(), 0, static_cast<std::uint64_t>(rows), kBandRowsBytes);
+    for (int k = 0; k < bands; ++k) {
+        std::vector<std::uint8_t>& band = coded[static_cast<std::size_t>(k)];
+        if (k + 1 < bands)
+            PutLittleEndian(payload.data(), kBandRowsBytes + static_cast<std::size_t>(k) * kBandSizeBytes, band.size(),
+                            kBandSizeBytes);
+        std::copy(band.begin(), band.end(), payload.begin() + static_cast<long>(at));
+        at += band.size();
         std::vector<std::uint8_t>().swap(band);
     }
 

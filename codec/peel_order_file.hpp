@@ -43,6 +43,9 @@ inline constexpr int kMostPeelBands = 4;
 inline constexpr int kBandRowsBytes = 4;
 inline constexpr int kBandSizeBytes = 8;
 
+// The bands of `rows` rows (the last the rest) that `height` rows are cut into.
+int PeelBands(int height, int rows);
+
 // The rows of the encoder's bands of a width by height image: the fewest
 // that hold kPeelBandPixels and make at most kMostPeelBands bands, at most
 // the height.
